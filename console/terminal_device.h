@@ -1,0 +1,21 @@
+// The terminal device: the real terminal, through ncursesw.
+//
+// Offered to: main only. It mirrors the console's screen model to the
+// terminal (only what changed), reads keys as the console's key texts, and
+// restores the terminal on every way out. Nothing else includes curses.
+#pragma once
+
+#include <functional>
+
+#include "console/device.h"
+
+namespace console {
+
+// Opens the terminal, runs `play` with the terminal device, and restores the
+// terminal afterwards, also when `play` throws, when the input closes and on
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT. The last screen stays readable after
+// the end. Returns the exit status of `play`; 1 with a message on standard
+// error when the terminal cannot be used (unknown TERM, not a terminal).
+int runInTerminal(const std::function<int(Device&)>& play);
+
+}  // namespace console

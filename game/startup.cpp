@@ -1,0 +1,35 @@
+#include "game/startup.h"
+
+#include <cmath>
+#include <limits>
+
+namespace game {
+
+ScreenId startup(Game& game) {
+  if (game.files.readSavedFlag() != 1.0) return ScreenId::WannaPlay;
+  const std::string lastPlayDate = game.files.readLastPlayDate();
+  const std::string today = game.console.clock().dateText();
+  if (today != lastPlayDate) dayRollover(game, today);
+  return ScreenId::WeatherScreen;
+}
+
+void dayRollover(Game& game, const std::string& today) {
+  game.files.writeLastPlayDate(today);
+
+  save::CharacterRecord& c = game.character;
+  c = game.files.readCharacter();
+  c.monsterFights = 15;
+  c.hitPoints = c.maxHitPoints;
+  const double interest = c.bankGold * 15;
+  c.bankGold = interest + c.bankGold;
+  // A balance grown past the largest double keeps the largest one.
+  if (std::isinf(c.bankGold)) c.bankGold = std::copysign(std::numeric_limits<double>::max(), c.bankGold);
+  game.files.writeCharacter(c);
+
+  save::StatsRecord& s = game.stats;
+  s = game.files.readStats();
+  s.masterFoughtToday = save::kNo;
+  game.files.writeStats(s);
+}
+
+}  // namespace game

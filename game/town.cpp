@@ -1,0 +1,122 @@
+#include "game/town.h"
+
+#include <array>
+#include <string_view>
+
+#include "console/idioms.h"
+
+namespace game {
+
+using console::kLineEnd;
+using console::kStay;
+
+namespace {
+
+struct TownEntry {
+  int row;
+  int column;
+  char key;
+  std::string_view label;
+  int keyColour;
+};
+
+constexpr std::array<TownEntry, 10> kTownMenu{{
+    {7, 1, 'F', ")ight Something", 13},
+    {8, 1, 'H', ")ouse o' Healin'", 13},
+    {9, 1, 'B', ")ank of Mossglen", 13},
+    {10, 1, 'W', ")eapons of War", 13},
+    {11, 1, 'X', ")pert Menu", 15},
+    {7, 40, 'I', ")nn of Refuge", 13},
+    {8, 40, 'A', ")rmor Hut", 13},
+    {9, 40, 'T', ")rain for War", 13},
+    {10, 40, 'V', ")iew yourself", 13},
+    {11, 40, 'Q', ")uit this place!", 15},
+}};
+
+struct TownKey {
+  std::string_view keys;  // each character is one key that leads there
+  ScreenId goesTo;
+};
+
+// In the order the keys are tested.
+constexpr std::array<TownKey, 13> kTownKeys{{
+    {"fF", ScreenId::FightGate},
+    {"hH", ScreenId::HouseOfHealing},
+    {"bB", ScreenId::Bank},
+    {"wW", ScreenId::WeaponShop},
+    {"xX", ScreenId::ExpertMode},
+    {"iI", ScreenId::Inn},
+    {"aA", ScreenId::ArmorShop},
+    {"tT", ScreenId::TrainingGrounds},
+    {"vV", ScreenId::StatsScreen},
+    {"qQ", ScreenId::Departure},
+    {"?", ScreenId::TownSquare},
+    {"1", ScreenId::WeaponList},
+    {"2", ScreenId::ArmorList},
+}};
+
+constexpr std::array<std::string_view, 4> kFarewellTable{
+    "The black thing inside your soul rejoices...",
+    "The very trees seem to moan as you leave...",
+    "The very earth seems to groan at your departure...",
+    "Echoing screams fill the wastelands as you close your eyes.",
+};
+
+}  // namespace
+
+ScreenId townSquare(Game& game) {
+  console::Console& console = game.console;
+  console.clearScreen();
+  console::titleBar(console, " Town Square ", 10, console::Separator::Short);
+  console.setColour(2);
+  console.printText(game.run.townGreeting, kLineEnd);
+  for (const TownEntry& entry : kTownMenu) {
+    console::menuLine(console, entry.row, entry.column, entry.key, entry.label, entry.keyColour);
+  }
+  console.setColour(8);
+  console.placeCursor(20, 1);
+  console.printText("(F,H,B,W,X,I,A,T,V,Q,? to redraw)", kLineEnd);
+  console.setColour(10);
+  console.placeCursor(22, 1);
+  console.printText("Your choice, ", kStay);
+  console.printText(game.character.name, kStay);
+  console.printText("?", kLineEnd);
+
+  for (;;) {
+    const auto key = console.nextKey();
+    if (key.size() != 1) continue;
+    for (const TownKey& entry : kTownKeys) {
+      if (entry.keys.find(key[0]) != std::string_view::npos) return entry.goesTo;
+    }
+  }
+}
+
+ScreenId fightGate(Game& game) {
+  return game.character.monsterFights >= 1 ? ScreenId::Encounter : ScreenId::NoFightsLeft;
+}
+
+ScreenId noFightsLeft(Game& game) {
+  console::Console& console = game.console;
+  console.clearScreen();
+  console.setColour(10);
+  console.placeCursor(3, 1);
+  console.printText("Sorry, but you've used your fights for today. Try again tomorrow.", kLineEnd);
+  console::morePrompt(console, 5);
+  return ScreenId::TownSquare;
+}
+
+ScreenId departure(Game& game) {
+  console::Console& console = game.console;
+  console.clearScreen();
+  const int draw = console.drawRandom(static_cast<int>(kFarewellTable.size()));
+  console.setColour(2, 0);
+  console.placeCursor(1, 3);
+  console.printText(kFarewellTable[static_cast<std::size_t>(draw - 1)], kLineEnd);
+  console.pauseSeconds(1);
+  console.setColour(15);
+  console.placeCursor(5, 5);
+  console.printText("RETURNING TO THE MUNDANE WORLD...", kLineEnd);
+  return ScreenId::End;
+}
+
+}  // namespace game

@@ -1,0 +1,24 @@
+// The failure of a save-file operation, carried up to the screen loop, which
+// shows it with the console's error stop and ends the program.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "console/console.h"
+
+namespace save {
+
+class FileError : public std::runtime_error {
+ public:
+  FileError(const std::string& message, console::ErrorPlace place) : std::runtime_error(message), place_(place) {}
+  console::ErrorPlace place() const { return place_; }
+
+ private:
+  console::ErrorPlace place_;
+};
+
+inline const char* const kFileNotFound = "File not found";
+inline const char* const kInputPastEnd = "Input past end of file";
+
+}  // namespace save
