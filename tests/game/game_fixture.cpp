@@ -73,10 +73,10 @@ std::string painted(std::string_view text, char digit) {
   return row;
 }
 
-int findClock(const std::function<bool(console::RandomGenerator&, float seconds)>& wanted, int from) {
+int findClock(const std::function<bool(ReferenceDraws&, int hundredths)>& wanted, int from) {
   for (int hundredths = from; hundredths < 8640000; ++hundredths) {
-    console::RandomGenerator generator;
-    if (wanted(generator, console::secondsOfDay(hundredths))) return hundredths;
+    ReferenceDraws reference;
+    if (wanted(reference, hundredths)) return hundredths;
   }
   return -1;
 }

@@ -47,11 +47,17 @@ std::string placed(std::initializer_list<std::pair<int, std::string_view>> piece
 // `digit` (a hex digit as the colour dumps show it: 'a' for 10, 'f' for 15).
 std::string painted(std::string_view text, char digit);
 
-// The first clock value (hundredths since midnight, from `from` on) at which
-// `wanted` holds for a fresh generator and that time of day in seconds; -1
-// when there is none. Tests use it to choose a clock that gives the draws they
-// need, computing the draws with the same generator as the console's.
-int findClock(const std::function<bool(console::RandomGenerator&, float seconds)>& wanted, int from = 0);
+// The console's draws worked out apart from the console: the same generator,
+// fed the same time of day.
+struct ReferenceDraws {
+  console::RandomGenerator generator;
+  int draw(int n, int hundredths) { return generator.draw(n, console::secondsOfDay(hundredths)); }
+};
+
+// The first clock value (hundredths since midnight, from `from` on) for which
+// `wanted` holds, given fresh reference draws; -1 when there is none. Tests
+// use it to choose a clock that gives the draws they need.
+int findClock(const std::function<bool(ReferenceDraws&, int hundredths)>& wanted, int from = 0);
 
 class GameFixture : public ::testing::Test {
  protected:

@@ -245,7 +245,7 @@ class DepartureTest : public GameFixture, public ::testing::WithParamInterface<i
  protected:
   void SetUp() override {
     const int draw = GetParam();
-    const int at = findClock([&](console::RandomGenerator& g, float t) { return g.draw(4, t) == draw; });
+    const int at = findClock([&](ReferenceDraws& r, int h) { return r.draw(4, h) == draw; });
     ASSERT_GE(at, 0);
     clock.set(at);
   }
