@@ -1,9 +1,12 @@
 #include "game/dispatcher.h"
 
 #include "game/creation.h"
+#include "game/inn.h"
+#include "game/master.h"
 #include "game/startup.h"
 #include "game/stats.h"
 #include "game/town.h"
+#include "game/training.h"
 #include "game/weather.h"
 
 namespace game {
@@ -24,6 +27,18 @@ ScreenFunction screenFunction(ScreenId id) {
     case ScreenId::FightGate: return fightGate;
     case ScreenId::NoFightsLeft: return noFightsLeft;
     case ScreenId::Departure: return departure;
+    case ScreenId::TrainingGrounds: return trainingGrounds;
+    case ScreenId::LevelRaise: return levelRaise;
+    case ScreenId::Shortfall: return shortfallScreen;
+    case ScreenId::Approval: return approvalScreen;
+    case ScreenId::Meditation: return meditation;
+    case ScreenId::Promotion: return promotion;
+    case ScreenId::KnockOut: return knockOut;
+    case ScreenId::Refusal: return refusal;
+    case ScreenId::Inn: return inn;
+    case ScreenId::InnOwnership: return innOwnership;
+    case ScreenId::InnRoom: return innRoom;
+    case ScreenId::ExpertMode: return expertMode;
     default: return nullptr;  // places still being built
   }
 }

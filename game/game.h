@@ -46,8 +46,17 @@ enum class ScreenId {
   ArmorList,
   // Training
   TrainingGrounds,
+  LevelRaise,
+  Shortfall,
+  Approval,
+  Meditation,
+  Promotion,
+  KnockOut,
+  Refusal,
   // Inn and notices
   Inn,
+  InnOwnership,
+  InnRoom,
   ExpertMode,
   // The program ends.
   End,
