@@ -207,8 +207,11 @@ TEST_F(FirstPlay, CreationTheTownSquareAndQuitting) {
 
   const std::vector<PaneRow> colours = game.cells();
   // The title band: background 9 on the title's 13 cells only.
-  for (int c = 1; c <= 13; ++c) EXPECT_EQ(backgroundOf(colours[2][static_cast<std::size_t>(c - 1)]), terminalColour(9)) << c;
-  EXPECT_EQ(backgroundOf(colours[2][13]), 0);
+  std::vector<int> band;
+  for (std::size_t c = 0; c < 14; ++c) band.push_back(backgroundOf(colours[2][c]));
+  std::vector<int> expectedBand(13, terminalColour(9));
+  expectedBand.push_back(0);
+  EXPECT_EQ(band, expectedBand);
   EXPECT_TRUE(inColour(colours, 3, 1, 13, 15));
   EXPECT_TRUE(inColour(colours, 4, 1, 65, 10));
   EXPECT_TRUE(inColour(colours, 5, 1, 80, 2));
@@ -224,10 +227,11 @@ TEST_F(FirstPlay, CreationTheTownSquareAndQuitting) {
   EXPECT_TRUE(inColour(colours, 22, 1, 80, 10));
 
   // Keys the square does not know change nothing; "?" redraws the same
-  // square, and so does coming back from the stats screen.
+  // square, and so does coming back from the stats screen. (Esc is left to
+  // the scripted tests: followed at once by another key, a terminal cannot
+  // tell it from the start of a key sequence.)
   game.type("3");
   game.press("Enter");
-  game.press("Escape");
   game.press("Up");
   game.press("F1");
   game.type("?");

@@ -278,7 +278,10 @@ bool PlayFolder::has(const std::string& name) const { return std::filesystem::ex
 
 std::vector<std::string> PlayFolder::names() const {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+    const std::string name = entry.path().filename().string();
+    if (name != kLockFile) names.push_back(name);
+  }
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -112,7 +112,8 @@ class PlayFolder {
   // The bytes of a file of the folder ("" when it does not exist).
   std::string read(const std::string& name) const;
   bool has(const std::string& name) const;
-  // The names of the files in the folder, sorted.
+  // The names of the files in the folder, sorted, leaving out the lock file
+  // that the running game keeps beside the save files.
   std::vector<std::string> names() const;
 
  private:
@@ -125,6 +126,9 @@ std::string placed(std::initializer_list<std::pair<int, std::string_view>> piece
 // Compares the pane's rows with the expected rows (row 1 first; trailing
 // blanks and missing rows at the end count as blank). A failure shows both.
 ::testing::AssertionResult screenIs(const std::vector<std::string>& rows, const std::vector<std::string>& expected);
+
+// The lock file of a running game, beside the save files.
+inline constexpr std::string_view kLockFile = ".mossglen.lock";
 
 // The first start's files, as shipped with the game.
 inline constexpr std::string_view kNewGameFlag = "0\r\n";
