@@ -11,6 +11,8 @@
 #include <sstream>
 #include <thread>
 
+#include "save/folder_lock.h"
+
 namespace e2e {
 
 namespace {
@@ -280,7 +282,7 @@ std::vector<std::string> PlayFolder::names() const {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(path_)) {
     const std::string name = entry.path().filename().string();
-    if (name != kLockFile) names.push_back(name);
+    if (name != save::kLockFile) names.push_back(name);
   }
   std::sort(names.begin(), names.end());
   return names;

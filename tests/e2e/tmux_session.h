@@ -127,9 +127,6 @@ std::string placed(std::initializer_list<std::pair<int, std::string_view>> piece
 // blanks and missing rows at the end count as blank). A failure shows both.
 ::testing::AssertionResult screenIs(const std::vector<std::string>& rows, const std::vector<std::string>& expected);
 
-// The lock file of a running game, beside the save files.
-inline constexpr std::string_view kLockFile = ".mossglen.lock";
-
 // The first start's files, as shipped with the game.
 inline constexpr std::string_view kNewGameFlag = "0\r\n";
 inline constexpr std::string_view kNewGameDate = "\"01-01-1980\"\r\n";
