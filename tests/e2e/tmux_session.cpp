@@ -135,7 +135,7 @@ TmuxSession::TmuxSession(const std::filesystem::path& folder, const std::string&
   statusFile_ = std::filesystem::temp_directory_path() / (socket_ + ".status");
   // After the program the shell writes its exit status aside and stays, so
   // that the pane keeps the program's last screen exactly as it was left.
-  const std::string kept = command + "; echo $? > " + shellQuote(statusFile_.string()) + "; exec sleep 100000";
+  const std::string kept = command + "; echo $? > " + shellQuote(statusFile_.string()) + "; exec sleep 600";
   const CommandResult result = tmux("set-option -g default-terminal tmux-256color \\; new-session -d -x 80 -y 25 -s " +
                                     std::string(kSessionName) + " -c " + shellQuote(folder.string()) + " " +
                                     shellQuote(kept));
