@@ -1,6 +1,9 @@
 #include "game/dispatcher.h"
 
+#include "game/combat.h"
 #include "game/creation.h"
+#include "game/encounter.h"
+#include "game/outcome.h"
 #include "game/startup.h"
 #include "game/stats.h"
 #include "game/town.h"
@@ -24,6 +27,11 @@ ScreenFunction screenFunction(ScreenId id) {
     case ScreenId::FightGate: return fightGate;
     case ScreenId::NoFightsLeft: return noFightsLeft;
     case ScreenId::Departure: return departure;
+    case ScreenId::Encounter: return encounter;
+    case ScreenId::FightScreen: return fightScreen;
+    case ScreenId::AttackRound: return attackRound;
+    case ScreenId::Victory: return victory;
+    case ScreenId::Death: return death;
     default: return nullptr;  // places still being built
   }
 }
