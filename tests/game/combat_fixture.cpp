@@ -33,6 +33,16 @@ bool drawsFit(console::RandomGenerator& generator, int hundredths, const std::ve
   return true;
 }
 
+// Every time of day from noon on, far enough to meet every seed.
+const std::vector<int>& allTimes() {
+  static const std::vector<int> times = [] {
+    std::vector<int> found;
+    for (int hundredths = kNoon; hundredths < kNoon + kSearchLimit; ++hundredths) found.push_back(hundredths);
+    return found;
+  }();
+  return times;
+}
+
 // One time of day, from noon on, for each seed the clock can give: two times
 // with the same seed give the same draws. A fresh generator's state after one
 // draw tells the seeds apart.
@@ -55,7 +65,8 @@ const std::vector<int>& timesWithDistinctSeeds() {
 std::vector<int> CombatFixture::drawsAt(const std::vector<Draw>& draws) { return drawsFrom({{0, draws}}); }
 
 std::vector<int> CombatFixture::drawsFrom(const std::vector<DrawGroup>& groups) {
-  const std::vector<int>& times = timesWithDistinctSeeds();
+  // Draws at later times have other seeds, so then every time is tried.
+  const std::vector<int>& times = groups.size() == 1 ? timesWithDistinctSeeds() : allTimes();
   std::vector<int> values;
   for (int shift = 0; shift < kLowByteCycle; ++shift) {
     console::RandomGenerator shifted = reference;
