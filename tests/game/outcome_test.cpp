@@ -29,22 +29,30 @@ class OutcomeTest : public CombatFixture {
 const std::string kMore = std::string(39, ' ') + "<MORE>";
 
 TEST_F(OutcomeTest, VictoryRewardsAreAtLeast10AndSavedOnlyLater) {
+  // A range of draws below 10 always shows 10.
+  const Draw low = between(50, 1, 9);
   struct Case {
-    int xpDraw;
-    int goldDraw;
+    Draw xpDraw;
+    Draw goldDraw;
     double xpReward;
     double goldReward;
     std::string rewardLine;
   };
   const Case cases[] = {
-      {1, 9, 10, 10, "You get 10 XP's and 10 gold!"},   {9, 10, 10, 10, "You get 10 XP's and 10 gold!"},
-      {10, 11, 10, 11, "You get 10 XP's and 11 gold!"}, {11, 50, 11, 50, "You get 11 XP's and 50 gold!"},
-      {50, 1, 50, 10, "You get 50 XP's and 10 gold!"},  {23, 37, 23, 37, "You get 23 XP's and 37 gold!"},
+      {low, low, 10, 10, "You get 10 XP's and 10 gold!"},
+      {exactly(50, 9), low, 10, 10, "You get 10 XP's and 10 gold!"},
+      {exactly(50, 10), low, 10, 10, "You get 10 XP's and 10 gold!"},
+      {exactly(50, 11), low, 11, 10, "You get 11 XP's and 10 gold!"},
+      {exactly(50, 50), low, 50, 10, "You get 50 XP's and 10 gold!"},
+      {low, exactly(50, 9), 10, 10, "You get 10 XP's and 10 gold!"},
+      {low, exactly(50, 10), 10, 10, "You get 10 XP's and 10 gold!"},
+      {low, exactly(50, 11), 10, 11, "You get 10 XP's and 11 gold!"},
+      {low, exactly(50, 50), 10, 50, "You get 10 XP's and 50 gold!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rewardLine);
     const save::CharacterRecord before = afterTheLastExchange();
-    drawsAt({exactly(50, c.xpDraw), exactly(50, c.goldDraw), between(100, 1, 59)});
+    drawsAt({c.xpDraw, c.goldDraw, between(100, 1, 59)});
     device.type(" ");
     EXPECT_EQ(runOne(ScreenId::Victory), ScreenId::FightGate);
     EXPECT_EQ(device.keysLeft(), 0U);
