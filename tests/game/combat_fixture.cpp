@@ -1,7 +1,5 @@
 #include "combat_fixture.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -74,7 +72,6 @@ std::vector<int> CombatFixture::drawsFrom(const std::vector<DrawGroup>& groups) 
     for (const int hundredths : times) {
       console::RandomGenerator trial = shifted;
       if (drawsFit(trial, hundredths, groups, values)) {
-        if (std::getenv("MOSSGLEN_SHOW_SHIFTS")) std::fprintf(stderr, "carried byte moved on by %d\n", shift);
         shiftCarriedByte(shift);
         reference = trial;
         clock.set(hundredths);
