@@ -72,15 +72,15 @@ ScreenFunction screenFunction(ScreenId id) {
     case ScreenId::AttackRound: return attackRound;
     case ScreenId::Victory: return victory;
     case ScreenId::Death: return death;
-    default: return nullptr;  // places still being built
+    case ScreenId::End: break;
   }
+  return nullptr;  // the end of the program runs nothing
 }
 
 int runScreens(Game& game, ScreenId first) {
   try {
     for (ScreenId screen = first; screen != ScreenId::End;) {
-      const ScreenFunction run = screenFunction(screen);
-      screen = run ? run(game) : ScreenId::TownSquare;
+      screen = screenFunction(screen)(game);
     }
     game.console.show();
     return 0;
