@@ -1,10 +1,13 @@
 #include "game/dispatcher.h"
 
 #include "game/bank.h"
+#include "game/combat.h"
 #include "game/creation.h"
+#include "game/encounter.h"
 #include "game/healer.h"
 #include "game/inn.h"
 #include "game/master.h"
+#include "game/outcome.h"
 #include "game/price_lists.h"
 #include "game/shop.h"
 #include "game/startup.h"
@@ -64,15 +67,20 @@ ScreenFunction screenFunction(ScreenId id) {
     case ScreenId::ShopSale: return shopSale;
     case ScreenId::WeaponList: return weaponList;
     case ScreenId::ArmorList: return armorList;
-    default: return nullptr;  // places still being built
+    case ScreenId::Encounter: return encounter;
+    case ScreenId::FightScreen: return fightScreen;
+    case ScreenId::AttackRound: return attackRound;
+    case ScreenId::Victory: return victory;
+    case ScreenId::Death: return death;
+    case ScreenId::End: break;
   }
+  return nullptr;  // the end of the program runs nothing
 }
 
 int runScreens(Game& game, ScreenId first) {
   try {
     for (ScreenId screen = first; screen != ScreenId::End;) {
-      const ScreenFunction run = screenFunction(screen);
-      screen = run ? run(game) : ScreenId::TownSquare;
+      screen = screenFunction(screen)(game);
     }
     game.console.show();
     return 0;
