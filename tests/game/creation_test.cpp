@@ -160,7 +160,10 @@ TEST_F(CreationTest, ACreationWritesTheFilesOfItsRollAndEntersTheSquare) {
 
 TEST_F(CreationTest, TheNewCharacterOfTheExampleRollWritesTheExampleLines) {
   // The rolls of the example character: strength 15, dexterity 11,
-  // constitution 13, charm 12, hit points 14, armor class 9.
+  // constitution 13, charm 12, hit points 14, armor class 9. The six draws of
+  // a roll share one seed word from the clock and differ only by the carried
+  // low byte, and no seed word gives these six values (a search of all 2^24
+  // states finds none), so the rolls are set here and the new character made.
   game.character.name = "Wanderer";
   game.character.sex = " Male";
   game.character.charm = 12;
