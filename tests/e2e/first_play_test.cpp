@@ -241,16 +241,17 @@ TEST_F(FirstPlay, CreationTheTownSquareAndQuitting) {
   ASSERT_TRUE(game.waitFor("Your choice, Wanderer?")) << game.pane();
   EXPECT_TRUE(screenIs(game.rows(), square));
 
+  // The last screen stays after the end, as text: the game leaves the
+  // terminal's alternate screen and shows its last screen again. (Its colours
+  // are checked by the scripted tests; here they would be read in a race with
+  // the end of the program.)
   game.type("q");
-  ASSERT_TRUE(game.waitFor("RETURNING TO THE MUNDANE WORLD...")) << game.pane();
   EXPECT_EQ(game.waitForExit(), 0) << game.pane();
+  ASSERT_TRUE(game.waitFor("RETURNING TO THE MUNDANE WORLD...")) << game.pane();
   const std::vector<std::string> last = game.rows();
   EXPECT_TRUE(oneOf(kFarewells, from(last, 1, 3))) << game.pane();
   EXPECT_TRUE(screenIs(last, {placed({{3, from(last, 1, 3)}}), "", "", "",
                               placed({{5, "RETURNING TO THE MUNDANE WORLD..."}})}));
-  const std::vector<PaneRow> lastColours = game.cells();
-  EXPECT_TRUE(inColour(lastColours, 1, 1, 80, 2));
-  EXPECT_TRUE(inColour(lastColours, 5, 1, 80, 15));
 
   // The run leaves the three character files as the stats screen saved them,
   // and TIME.DAT as it was.
