@@ -135,7 +135,19 @@ std::optional<float> ItemReader::single() {
     problem_ = ReadProblem::TooLarge;
     return std::nullopt;
   }
-  return static_cast<float>(*value);
+  // Seven digits do not always tell a single from its neighbours: 1E+28 is
+  // nearest to the single 9.9999994E+27, which is written 9.999999E+27. Of
+  // the nearest single and its two neighbours, the first that is written as
+  // the number read is taken, so that a number once written reads back to a
+  // single that is written the same way again.
+  const float nearest = static_cast<float>(*value);
+  const float infinity = std::numeric_limits<float>::infinity();
+  for (const float candidate : {nearest, std::nextafter(nearest, infinity), std::nextafter(nearest, -infinity)}) {
+    if (!std::isfinite(candidate)) continue;
+    const auto written = console::parseNumberEntry(console::fileNumber(candidate));
+    if (written.value == *value) return candidate;
+  }
+  return nearest;
 }
 
 }  // namespace save

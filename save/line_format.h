@@ -55,8 +55,8 @@ enum class ReadProblem {
 // - Blanks (space, tab) and line ends before an item are skipped; a comma or
 //   a line end (CR LF, CR or LF) ends an item.
 // - A text item that begins with a double quote runs to the next double quote
-//   and is taken without the quotes; a missing closing quote ends it at the
-//   line end, so a text never holds a line end. Whatever stands between the
+//   or, when its line holds none, to the line end (so a text never holds a
+//   line end), and is taken without the quotes. Whatever stands between the
 //   closing quote and the next comma or line end is skipped.
 // - An unquoted text item (never written by the game) is taken as it stands
 //   up to the comma or line end, blanks at its end removed and any double
@@ -69,7 +69,8 @@ enum class ReadProblem {
 //   hexadecimal, binary garbage) is NotANumber; a number beyond the range of
 //   its field (1E+400 for any field, 1E+39 for a single) is TooLarge. A
 //   number below the smallest the field holds reads as 0 or the nearest
-//   value the field holds.
+//   value the field holds. A single is read as the nearest single, or as a
+//   neighbour of it when only that one is written back as the same number.
 class ItemReader {
  public:
   // `cut`: the bytes are only the beginning of a longer file.

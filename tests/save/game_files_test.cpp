@@ -344,7 +344,7 @@ TEST(GameFiles, RandomGarbageReadsOrStopsAndWhatReadsIsWrittenReadably) {
         EXPECT_EQ(characterFileBytes(parseCharacter(characterFileBytes(record))), characterFileBytes(record));
       } else if (round % 3 == 1) {
         const StatsRecord record = parseStats(bytes);
-        EXPECT_NO_THROW(parseStats(statsFileBytes(record)));
+        EXPECT_EQ(statsFileBytes(parseStats(statsFileBytes(record))), statsFileBytes(record));
       } else {
         const double flag = parseSavedFlag(bytes);
         EXPECT_TRUE(std::isfinite(flag));

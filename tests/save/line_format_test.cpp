@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace save {
 namespace {
@@ -195,6 +199,9 @@ TEST(ItemReader, SingleItemsAreRoundedToTheField) {
       {"12345678", 12345678.0F, {}},  // the nearest single
       {"3.402823E+38", 3.402823e38F, {}},
       {"1E-50", 0.0F, {}},
+      // 1E+28 is nearest to 9.9999994E+27, written 9.999999E+27; its
+      // neighbour above is written 1E+28.
+      {"1E+28", std::nextafter(1e28F, 2e28F), {}},
       {"1E+39", {}, ReadProblem::TooLarge},
       {"-1E+39", {}, ReadProblem::TooLarge},
       {"1D+300", {}, ReadProblem::TooLarge},
@@ -204,6 +211,31 @@ TEST(ItemReader, SingleItemsAreRoundedToTheField) {
     ItemReader reader(c.bytes);
     EXPECT_EQ(reader.single(), c.single) << c.bytes;
     EXPECT_EQ(reader.problem(), c.problem) << c.bytes;
+  }
+}
+
+// A single read from its written form is written the same way again, so a
+// value changes at most at its first save, never from save to save. The hard
+// cases lie just below the powers of ten, where seven digits step more finely
+// than above them; these are checked all, and a sample of all singles besides.
+TEST(ItemReader, AWrittenSingleReadsBackToTheSameForm) {
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  std::vector<float> values;
+  for (int exponent = -45; exponent <= 38; ++exponent) {
+    float value = static_cast<float>(std::stod("1e" + std::to_string(exponent)));
+    for (int step = 0; step < 64; ++step) value = std::nextafter(value, 0.0F);
+    for (int step = 0; step < 128; ++step, value = std::nextafter(value, kInfinity)) values.push_back(value);
+  }
+  std::mt19937 random(7);
+  for (int i = 0; i < 20000; ++i) values.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(random())));
+
+  for (const float value : values) {
+    if (!std::isfinite(value)) continue;
+    const std::string written = LineWriter().number(value).bytes();
+    ItemReader reader(written);
+    const auto back = reader.single();
+    ASSERT_TRUE(back.has_value()) << written;
+    ASSERT_EQ(LineWriter().number(*back).bytes(), written) << "value " << value;
   }
 }
 
