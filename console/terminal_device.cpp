@@ -121,6 +121,8 @@ class TerminalDevice final : public Device {
 
   // The screen as the game last showed it.
   const Screen& lastScreen() const { return wanted_; }
+  // True while the window is too small and a message stands in for the game.
+  bool showsSizeMessage() const { return tooSmall_; }
 
  private:
   bool windowTooSmall() const { return getmaxy(stdscr) < kRows || getmaxx(stdscr) < kColumns; }
@@ -312,7 +314,6 @@ int runInTerminal(const std::function<int(Device&)>& play) {
     depth = colourDepthFor(COLORS);
   }
   signals.armEmergencyExit(STDOUT_FILENO, shellModes, fullScreenResetBytes());
-  const bool printLastScreen = hasAlternateScreen();
 
   TerminalDevice device(signals, TerminalTraits{depth, glyphs});
   int status = 0;
@@ -326,15 +327,18 @@ int runInTerminal(const std::function<int(Device&)>& play) {
   if (status < 128) {
     if (const int late = signals.take().stopSignal; late != 0) status = 128 + late;
   }
+  // The last screen stays readable: the alternate screen takes it away, so it
+  // is written again as text on the normal screen; a terminal without one
+  // keeps it, and the cursor goes below its last line, as on the console.
+  const std::string lastText = screenAsText(device.lastScreen(), glyphs);
+  const bool keptByTerminal = !hasAlternateScreen() && !device.showsSizeMessage();
+  const auto rowsUsed = static_cast<int>(std::count(lastText.begin(), lastText.end(), '\n'));
+  const std::string belowLastLine = keptByTerminal ? cursorAddressBytes(std::min(rowsUsed, kRows - 1), 0) : std::string();
   session.close();
   signals.release();
-  // The alternate screen took the game's last screen away: show it again on
-  // the normal screen. A terminal without one still shows it.
-  if (printLastScreen) {
-    const std::string text = screenAsText(device.lastScreen(), glyphs);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-  }
+  const std::string& after = keptByTerminal ? belowLastLine : lastText;
+  std::fwrite(after.data(), 1, after.size(), stdout);
+  std::fflush(stdout);
   return status;
 }
 

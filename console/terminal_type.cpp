@@ -35,8 +35,9 @@ std::string terminalTypeProblem() {
   const std::string name = type;
   int status = 0;
   if (setupterm(type, STDOUT_FILENO, &status) != OK) {
-    if (status == 0) return "the terminal type '" + name + "' (TERM) is a generic or hardcopy type the game cannot draw on";
-    return "the terminal type '" + name + "' (TERM) is unknown: no terminal description is installed for it";
+    if (status == 1) return "the terminal type '" + name + "' (TERM) is a hardcopy terminal the game cannot draw on";
+    if (status == -1) return "no terminal descriptions are installed, so the terminal type '" + name + "' (TERM) is unknown";
+    return "the terminal type '" + name + "' (TERM) is unknown: no usable terminal description is installed for it";
   }
   const bool placesCursor = present(tigetstr("cup"));
   del_curterm(cur_term);
@@ -52,6 +53,12 @@ bool hasAlternateScreen() {
 std::string fullScreenResetBytes() {
   return withoutPadding(tigetstr("sgr0")) + withoutPadding(tigetstr("op")) + withoutPadding(tigetstr("cnorm")) +
          withoutPadding(tigetstr("rmcup"));
+}
+
+std::string cursorAddressBytes(int row, int column) {
+  const char* address = tigetstr("cup");
+  if (!present(address)) return {};
+  return withoutPadding(tiparm(address, row, column));
 }
 
 void freeTerminalDescription() {

@@ -21,6 +21,10 @@ bool hasAlternateScreen();
 // colours, without padding: sent by a signal handler that cannot call curses.
 std::string fullScreenResetBytes();
 
+// The bytes that put the cursor at `row`, `column` (0-based), without
+// padding; empty when the terminal cannot say.
+std::string cursorAddressBytes(int row, int column);
+
 // Frees the terminal description curses leaves behind after delscreen.
 void freeTerminalDescription();
 
