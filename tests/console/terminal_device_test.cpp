@@ -91,7 +91,7 @@ class TerminalChild {
   bool readUntil(std::string_view text) {
     const std::size_t from = output_.size();
     while (output_.find(text, from > text.size() ? from - text.size() : 0) == std::string::npos) {
-      if (!readSome(20000)) return false;
+      if (readSome(20000) != Read::Data) return false;
     }
     return true;
   }
@@ -111,10 +111,13 @@ class TerminalChild {
   }
 
   // Reads to the end and returns the exit status, or 1000 + the signal that
-  // killed the child.
+  // killed the child. A child that goes quiet without ending is killed, so a
+  // broken test fails rather than hangs.
   int wait() {
-    while (master_ >= 0 && readSome(20000)) {
+    Read last = Read::Data;
+    while (master_ >= 0 && (last = readSome(20000)) == Read::Data) {
     }
+    if (last == Read::Quiet) kill(pid_, SIGKILL);
     int status = 0;
     waitpid(pid_, &status, 0);
     waited_ = true;
@@ -130,14 +133,15 @@ class TerminalChild {
   }
 
  private:
-  bool readSome(int patienceMs) {
+  enum class Read { Data, Closed, Quiet };
+  Read readSome(int patienceMs) {
     pollfd fd{master_, POLLIN, 0};
-    if (poll(&fd, 1, patienceMs) <= 0) return false;
+    if (poll(&fd, 1, patienceMs) <= 0) return Read::Quiet;
     char buffer[4096];
     const ssize_t got = read(master_, buffer, sizeof buffer);
-    if (got <= 0) return false;  // EIO: the child closed its side
+    if (got <= 0) return Read::Closed;  // EIO: the child closed its side
     output_.append(buffer, static_cast<std::size_t>(got));
-    return true;
+    return Read::Data;
   }
 
   pid_t pid_ = -1;
@@ -269,6 +273,24 @@ TEST(TerminalDevice, StopSignalsRestoreTheTerminalAndExitWith128PlusTheSignal) {
     EXPECT_EQ(child.wait(), c.status) << c.what;  // kModesChanged if the modes were left raw
     EXPECT_NE(child.output().find("\x1b[?1049l"), std::string::npos) << c.what;  // left the full screen
   }
+}
+
+// A program that does not come back to a wait after a stop signal is ended by
+// the next one, straight from the handler, which still restores the terminal.
+TEST(TerminalDevice, ASecondStopSignalEndsABusyProgramFromTheHandler) {
+  TerminalChild child("xterm-256color", [](Device& device) -> int {
+    device.mirror(screenWithText(1, "busy"), CursorState{});
+    for (;;) pause();
+  });
+  ASSERT_TRUE(child.readUntil("busy"));
+  const std::size_t before = child.output().size();
+  // Two different signals, so that they cannot merge; the kernel may hand
+  // them over in either order, and the second one sets the status.
+  kill(child.pid(), SIGTERM);
+  kill(child.pid(), SIGINT);
+  const int status = child.wait();
+  EXPECT_TRUE(status == 128 + SIGINT || status == 128 + SIGTERM) << status;
+  EXPECT_NE(child.output().find("\x1b[?1049l", before), std::string::npos);  // left the full screen
 }
 
 TEST(TerminalDevice, AHangUpEndsTheProgram) {
