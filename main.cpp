@@ -3,8 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include <system_error>
+
 #include "console/terminal_device.h"
 #include "game/dispatcher.h"
+#include "save/folder_lock.h"
 
 namespace {
 
@@ -35,6 +38,18 @@ int main(int argc, char** argv) {
     }
     std::fputs(kUsage, stderr);
     return 2;
+  }
+  // Two games in one folder would overwrite each other's character.
+  std::optional<save::FolderLock> lock;
+  try {
+    lock = save::FolderLock::acquire(".");
+  } catch (const std::system_error& error) {
+    std::fprintf(stderr, "mossglen: %s\n", error.what());
+    return 1;
+  }
+  if (!lock) {
+    std::fputs("mossglen: another game is running in this folder; finish it first.\n", stderr);
+    return 1;
   }
   return console::runInTerminal([](console::Device& device) {
     console::SystemClock clock;
