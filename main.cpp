@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
-
 #include <system_error>
 #include <utility>
 
