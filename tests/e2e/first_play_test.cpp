@@ -7,40 +7,10 @@
 #include <iostream>
 #include <string>
 
-#include "tmux_session.h"
+#include "journey.h"
 
 namespace e2e {
 namespace {
-
-const std::string kWeather[] = {
-    "It is Hot today.",    "It is Sunny today.", "It is Muggy today.", "It is Damp today.",  "It is Rainy today.",
-    "It is Cloudy today.", "It is Chilly today.", "It is Fair today.",  "It is Windy today.",
-};
-const std::string kGreetings[] = {
-    "The streets are very crowded today. Where do you want to go?",
-    "The town is deathly quiet today. Where do you want to go?",
-    "Today seems like a normal day. Where do you want to go?",
-};
-const std::string kFarewells[] = {
-    "The black thing inside your soul rejoices...",
-    "The very trees seem to moan as you leave...",
-    "The very earth seems to groan at your departure...",
-    "Echoing screams fill the wastelands as you close your eyes.",
-};
-const std::string kShortSeparator = "-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-";
-const std::string kLongSeparator =
-    "-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-";
-
-template <std::size_t N>
-bool oneOf(const std::string (&texts)[N], const std::string& text) {
-  return std::find(std::begin(texts), std::end(texts), text) != std::end(texts);
-}
-
-// The pane's row r (1-based) from column c on.
-std::string from(const std::vector<std::string>& rows, int r, int c) {
-  const std::string& row = rows[static_cast<std::size_t>(r - 1)];
-  return row.size() < static_cast<std::size_t>(c - 1) ? "" : row.substr(static_cast<std::size_t>(c - 1));
-}
 
 struct Roll {
   int strength = -1, dexterity = -1, constitution = -1, charm = -1, armorClass = -1, maxHitPoints = -1;
@@ -66,46 +36,13 @@ Roll readRoll(const std::vector<std::string>& rows) {
 
 std::string n(int value) { return std::to_string(value); }
 
-// The colour numbers of the game's palette as the terminal shows them (the
-// terminal orders red and blue the other way round); bright colours may come
-// as bold ones.
-int terminalColour(int gameColour) {
-  constexpr int kTerminal[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-  return kTerminal[gameColour & 15];
-}
-int foregroundOf(const PaneCell& cell) {
-  return cell.bold && cell.foreground >= 0 && cell.foreground < 8 ? cell.foreground + 8 : cell.foreground;
-}
-int backgroundOf(const PaneCell& cell) { return cell.background < 0 ? 0 : cell.background; }
-
-// Every non-blank cell of row r from column `first` to `last` in this game colour.
-::testing::AssertionResult inColour(const std::vector<PaneRow>& cells, int r, int first, int last, int gameColour) {
-  for (int c = first; c <= last; ++c) {
-    const PaneCell& cell = cells[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)];
-    if (cell.character != ' ' && foregroundOf(cell) != terminalColour(gameColour)) {
-      return ::testing::AssertionFailure() << "row " << r << " column " << c << " '" << cell.character << "' has colour "
-                                           << foregroundOf(cell) << ", not " << terminalColour(gameColour);
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
-
-class FirstPlay : public ::testing::Test {
+class FirstPlay : public Journey {
  protected:
-  void SetUp() override {
-    if (!tmuxAvailable()) GTEST_SKIP() << "tmux is not installed";
-    program = gameProgram();
-    if (program.empty()) GTEST_SKIP() << "the mossglen program is not built (MOSSGLEN_BINARY)";
-  }
-
   void expectNothingWritten() const {
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"PSAV.DAT", "TIME.DAT"}));
     EXPECT_EQ(folder.read("PSAV.DAT"), kNewGameFlag);
     EXPECT_EQ(folder.read("TIME.DAT"), kNewGameDate);
   }
-
-  std::string program;
-  PlayFolder folder;
 };
 
 TEST_F(FirstPlay, CreationTheTownSquareAndQuitting) {
@@ -148,7 +85,7 @@ TEST_F(FirstPlay, CreationTheTownSquareAndQuitting) {
   game.type("y");
   ASSERT_TRUE(game.waitFor("<MORE>")) << game.pane();
   const std::vector<std::string> weather = game.rows();
-  EXPECT_TRUE(oneOf(kWeather, weather[4])) << game.pane();
+  EXPECT_TRUE(oneOf(kWeatherTexts, weather[4])) << game.pane();
   EXPECT_TRUE(screenIs(weather, {"", "", " Today's Weather", kShortSeparator, weather[4], "", placed({{40, "<MORE>"}})}));
 
   // The new character is on disk before the weather is shown.
@@ -176,55 +113,9 @@ TEST_F(FirstPlay, CreationTheTownSquareAndQuitting) {
        placed({{1, "Charm          : " + n(roll.charm)}, {43, "Gems           : 0"}}), "", placed({{40, "<MORE>"}})}));
 
   game.type("x");
-  ASSERT_TRUE(game.waitFor("Your choice, Wanderer?")) << game.pane();
+  ASSERT_NO_FATAL_FAILURE(awaitTownSquare(game, "Wanderer"));
   const std::vector<std::string> square = game.rows();
-  std::cout << "The town square after a creation:\n" << game.pane();
-  EXPECT_TRUE(oneOf(kGreetings, square[4])) << game.pane();
-  EXPECT_TRUE(screenIs(square, {
-                                   "",
-                                   "",
-                                   " Town Square",
-                                   kShortSeparator,
-                                   square[4],
-                                   "",
-                                   placed({{1, "(F)ight Something"}, {40, "(I)nn of Refuge"}}),
-                                   placed({{1, "(H)ouse o' Healin'"}, {40, "(A)rmor Hut"}}),
-                                   placed({{1, "(B)ank of Mossglen"}, {40, "(T)rain for War"}}),
-                                   placed({{1, "(W)eapons of War"}, {40, "(V)iew yourself"}}),
-                                   placed({{1, "(X)pert Menu"}, {40, "(Q)uit this place!"}}),
-                                   "",
-                                   "",
-                                   "",
-                                   "",
-                                   "",
-                                   "",
-                                   "",
-                                   "",
-                                   "(F,H,B,W,X,I,A,T,V,Q,? to redraw)",
-                                   "",
-                                   "Your choice, Wanderer?",
-                               }));
-
-  const std::vector<PaneRow> colours = game.cells();
-  // The title band: background 9 on the title's 13 cells only.
-  std::vector<int> band;
-  for (std::size_t c = 0; c < 14; ++c) band.push_back(backgroundOf(colours[2][c]));
-  std::vector<int> expectedBand(13, terminalColour(9));
-  expectedBand.push_back(0);
-  EXPECT_EQ(band, expectedBand);
-  EXPECT_TRUE(inColour(colours, 3, 1, 13, 15));
-  EXPECT_TRUE(inColour(colours, 4, 1, 65, 10));
-  EXPECT_TRUE(inColour(colours, 5, 1, 80, 2));
-  for (const int r : {7, 8, 9, 10, 11}) {
-    for (const int c : {1, 40}) {
-      const int keyColour = r == 11 ? 15 : 13;
-      EXPECT_TRUE(inColour(colours, r, c, c, 10));
-      EXPECT_TRUE(inColour(colours, r, c + 1, c + 1, keyColour));
-      EXPECT_TRUE(inColour(colours, r, c + 2, c + 20, 10));
-    }
-  }
-  EXPECT_TRUE(inColour(colours, 20, 1, 80, 8));
-  EXPECT_TRUE(inColour(colours, 22, 1, 80, 10));
+  showEvidence("The town square after a creation", game.pane());
 
   // Keys the square does not know change nothing; "?" redraws the same
   // square, and so does coming back from the stats screen. (Esc is left to
@@ -260,7 +151,7 @@ TEST_F(FirstPlay, CreationTheTownSquareAndQuitting) {
   EXPECT_EQ(folder.read("PSAV.DAT"), "1\r\n");
   EXPECT_EQ(folder.read("statz.dat"), stats);
   EXPECT_EQ(folder.read("TIME.DAT"), kNewGameDate);
-  std::cout << "PLAYER.DAT: " << player << "statz.dat: " << stats << "PSAV.DAT: " << folder.read("PSAV.DAT");
+  showEvidence("The files after a creation", "PLAYER.DAT: " + player + "statz.dat: " + stats + "PSAV.DAT: " + folder.read("PSAV.DAT"));
 }
 
 TEST_F(FirstPlay, NoOnWannaPlayEndsAtOnceAndWritesNothing) {

@@ -2,6 +2,14 @@
 // place of the game.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "process_probe.h"
+#include "terminal_settings.h"
 #include "tmux_session.h"
 
 namespace e2e {
@@ -85,6 +93,71 @@ TEST_F(TmuxHarness, GivesUpWaitingAfterItsTimeBound) {
   ASSERT_TRUE(session.waitFor("ready")) << session.pane();
   EXPECT_FALSE(session.waitFor("never shown", std::chrono::milliseconds(200)));
   EXPECT_EQ(session.waitForExit(std::chrono::milliseconds(200)), -1);
+}
+
+TEST_F(TmuxHarness, TellsATerminalLeftChangedFromOneLeftAlone) {
+  const struct {
+    const char* command;
+    bool restored;
+  } cases[] = {
+      {"true", true},
+      {"stty -echo", false},                  // the settings
+      {"printf '\\033[?25l'", false},         // the cursor hidden
+      {"printf '\\033[?1049h'", false},       // the alternate screen
+      {"printf '\\033[?1049h\\033[?25l\\033[?25h\\033[?1049l'", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    TerminalSettings settings;
+    TmuxSession session(folder.path(), settings.around(c.command));
+    ASSERT_TRUE(session.started());
+    ASSERT_EQ(session.waitForExit(), 0);
+    EXPECT_EQ(static_cast<bool>(terminalRestored(session, settings)), c.restored);
+    EXPECT_FALSE(settings.before().empty());
+  }
+}
+
+TEST(ProcessProbe, SeesABusyProcessUseTimeAndASleepingOneNot) {
+  std::fflush(nullptr);
+  const pid_t busy = fork();
+  ASSERT_GE(busy, 0);
+  if (busy == 0) {
+    execlp("sh", "sh", "-c", "while :; do :; done", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const pid_t sleeping = fork();
+  ASSERT_GE(sleeping, 0);
+  if (sleeping == 0) {
+    execlp("sleep", "sleep", "30", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // The busy one piles up ticks however slow the machine; wait for a few.
+  const auto until = std::chrono::steady_clock::now() + kScreenWait;
+  long long busyTicks = 0;
+  while (busyTicks < 5 && std::chrono::steady_clock::now() < until) {
+    const auto sample = sampleProcess(busy);
+    ASSERT_TRUE(sample);
+    busyTicks = sample->cpuTicks;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_GE(busyTicks, 5);
+  EXPECT_TRUE(processRuns(busy));
+
+  pid_t found = -1;
+  while (found < 0 && std::chrono::steady_clock::now() < until) found = childNamed(getpid(), "sleep");
+  EXPECT_EQ(found, sleeping);
+  const auto asleep = sampleProcess(sleeping);
+  ASSERT_TRUE(asleep);
+  EXPECT_EQ(asleep->state, 'S');
+  EXPECT_EQ(waitForEnd(sleeping, std::chrono::milliseconds(100)).ended, false);
+
+  for (const pid_t pid : {busy, sleeping}) {
+    ::kill(pid, SIGKILL);
+    // Ended but not yet reaped counts as ended.
+    EXPECT_TRUE(waitForEnd(pid, kScreenWait).ended);
+    waitpid(pid, nullptr, 0);
+    EXPECT_FALSE(processRuns(pid));
+  }
 }
 
 }  // namespace

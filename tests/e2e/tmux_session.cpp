@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "process_probe.h"
 #include "save/folder_lock.h"
 
 namespace e2e {
@@ -222,6 +223,41 @@ int TmuxSession::waitForExit(std::chrono::milliseconds limit) const {
   }
 }
 
+::testing::AssertionResult TmuxSession::waitForScreen(const std::vector<std::string>& expected,
+                                                    std::chrono::milliseconds limit) const {
+  ::testing::AssertionResult last = ::testing::AssertionFailure();
+  waitUntil(
+      [&](const std::vector<std::string>& rows) {
+        last = screenIs(rows, expected);
+        return static_cast<bool>(last);
+      },
+      limit);
+  return last;
+}
+
+std::string TmuxSession::paneFormat(std::string_view format) const {
+  std::string expanded = tmux("display-message -p -t " + std::string(kSessionName) + " " + shellQuote(format)).output;
+  expanded.erase(expanded.find_last_not_of('\n') + 1);
+  return expanded;
+}
+
+int TmuxSession::programPid(std::string_view name, std::chrono::milliseconds limit) const {
+  const pid_t shell = static_cast<pid_t>(std::atoi(paneFormat("#{pane_pid}").c_str()));
+  const auto until = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (const pid_t pid = childNamed(shell, name); pid > 0) return pid;
+    if (std::chrono::steady_clock::now() > until) return -1;
+    std::this_thread::sleep_for(kPollEvery);
+  }
+}
+
+void TmuxSession::resize(int columns, int rows) const {
+  tmux("resize-window -t " + std::string(kSessionName) + " -x " + std::to_string(columns) + " -y " +
+       std::to_string(rows));
+}
+
+void TmuxSession::killPane() const { tmux("kill-pane -t " + std::string(kSessionName)); }
+
 std::string placed(std::initializer_list<std::pair<int, std::string_view>> pieces) {
   std::string row;
   for (const auto& [column, text] : pieces) {
@@ -274,6 +310,15 @@ std::string PlayFolder::read(const std::string& name) const {
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
+}
+
+void PlayFolder::write(const std::string& name, std::string_view bytes) const {
+  std::ofstream(path_ / name, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+void PlayFolder::remove(const std::string& name) const {
+  std::error_code ignored;
+  std::filesystem::remove(path_ / name, ignored);
 }
 
 bool PlayFolder::has(const std::string& name) const { return std::filesystem::exists(path_ / name); }

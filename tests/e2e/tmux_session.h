@@ -86,9 +86,23 @@ class TmuxSession {
                  std::chrono::milliseconds limit = kScreenWait) const;
   // Polls until the pane shows `text` somewhere.
   bool waitFor(std::string_view text, std::chrono::milliseconds limit = kScreenWait) const;
+  // Polls until the pane shows exactly these rows (as screenIs compares
+  // them); the last difference when it never does.
+  ::testing::AssertionResult waitForScreen(const std::vector<std::string>& expected,
+                                           std::chrono::milliseconds limit = kScreenWait) const;
   // Polls until the program has ended; its exit status, or -1 when it did not
   // end in time.
   int waitForExit(std::chrono::milliseconds limit = kScreenWait) const;
+
+  // A tmux format for the pane, such as "#{cursor_flag}", as tmux expands it.
+  std::string paneFormat(std::string_view format) const;
+  // The process id of the program the pane's shell started, found by its
+  // name; -1 when none came within the time bound.
+  int programPid(std::string_view name, std::chrono::milliseconds limit = kScreenWait) const;
+  // Gives the window a new size, as a user dragging its edge would.
+  void resize(int columns, int rows) const;
+  // Closes the pane and its terminal, as closing a terminal window does.
+  void killPane() const;
 
  private:
   CommandResult tmux(const std::string& arguments) const;
@@ -111,6 +125,9 @@ class PlayFolder {
   const std::filesystem::path& path() const { return path_; }
   // The bytes of a file of the folder ("" when it does not exist).
   std::string read(const std::string& name) const;
+  // Writes a file of the folder, replacing it.
+  void write(const std::string& name, std::string_view bytes) const;
+  void remove(const std::string& name) const;
   bool has(const std::string& name) const;
   // The names of the files in the folder, sorted, leaving out the lock file
   // that the running game keeps beside the save files.
