@@ -4,6 +4,7 @@
 // journey follows whatever the fights bring and checks each outcome.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -53,7 +54,8 @@ bool cut(const std::string& row, const std::string& prefix, const std::string& s
   return true;
 }
 
-std::vector<std::string> fightScreenRows(const SavedCharacter& hero, const std::string& monster, int monsterHitPoints) {
+std::vector<std::string> fightScreenRows(const SavedCharacter& hero, const std::string& monster,
+                                         long long monsterHitPoints) {
   return {"",
           "",
           hero.name + "'s Hit Points: " + std::to_string(hero.hitPoints),
@@ -85,25 +87,44 @@ class DayOfFights : public Journey {
     EXPECT_TRUE(withPane(menuLineIs(colours, 8, 1, "(R)un away while you can"), game));
   }
 
-  // Fights `monster` from its first fight screen to the victory and checks
-  // every screen and save on the way. `hero` follows the character as the
-  // game holds it: hit points after each exchange, then the rewards.
-  // `savedAtVictory` is the character the victory saved.
-  void fightToVictory(const TmuxSession& game, SavedCharacter& hero, const std::string& monster,
-                      SavedCharacter& savedAtVictory) {
+  enum class Outcome { Victory, Death };
+
+  // Fights `monster` from its first fight screen to the end, checking every
+  // screen and save on the way. `hero` follows the character as the game
+  // holds it: its hit points after each exchange, then a victory's rewards.
+  // `saved` is what the fight's last save wrote: the victory saves before it
+  // adds the rewards, the death with 0 hit points.
+  void fight(const TmuxSession& game, SavedCharacter& hero, const std::string& monster, Outcome& outcome,
+             SavedCharacter& saved) {
     const MonsterKind* kind = monsterNamed(monster);
     ASSERT_NE(kind, nullptr);
-    int monsterHitPoints = -1;
-    for (int exchange = 1; exchange <= 40; ++exchange) {
+    // Damage is the attacker's attack less the defender's defense plus 1,
+    // at least 1: a monster's attack is 7 to 16, its defense 1 to 10.
+    const long long heroLeast = std::max(1LL, hero.attack - 9);
+    const long long heroMost = std::max(1LL, hero.attack);
+    const long long monsterLeast = std::max(1LL, 8 - hero.defense);
+    const long long monsterMost = std::max(1LL, 17 - hero.defense);
+    long long monsterHitPoints = -1;
+    long long before = -1;   // the monster's hit points at the last fight screen
+    bool unreported = false;  // the last exchange's strike of the hero was not reported
+    const std::string hitsPrefix = monster + " hits with its " + kind->weapon + " for ";
+    const std::string misses = monster + " misses!";
+    for (int exchange = 1; exchange <= 60; ++exchange) {
       // The fight screen, which saves the character first.
+      const std::string heroLine = hero.name + "'s Hit Points: " + std::to_string(hero.hitPoints);
       ASSERT_TRUE(game.waitUntil([&](const std::vector<std::string>& rows) {
-        return rows[2] == hero.name + "'s Hit Points: " + std::to_string(hero.hitPoints) &&
-               rows[3].rfind(monster + "'s Hit Points: ", 0) == 0 && rows[8] == "What do ya do?";
+        return rows[2] == heroLine && rows[3].rfind(monster + "'s Hit Points: ", 0) == 0 &&
+               rows[8] == "What do ya do?";
       })) << game.pane();
-      if (monsterHitPoints < 0) {
-        monsterHitPoints = std::atoi(game.rows()[3].substr(monster.size() + 15).c_str());
-        EXPECT_TRUE(monsterHitPoints >= 3 && monsterHitPoints <= 12) << game.pane();
+      const long long shown = std::atoll(game.rows()[3].substr(monster.size() + 15).c_str());
+      if (before < 0) {
+        EXPECT_TRUE(shown >= 3 && shown <= 12) << game.pane();
+      } else if (unreported) {
+        EXPECT_TRUE(shown == before || (shown >= before - heroMost && shown <= before - heroLeast)) << game.pane();
+      } else {
+        EXPECT_EQ(shown, monsterHitPoints) << game.pane();
       }
+      monsterHitPoints = before = shown;
       EXPECT_TRUE(game.waitForScreen(fightScreenRows(hero, monster, monsterHitPoints)));
       EXPECT_TRUE(savedAs(hero)) << "at the fight screen\n" << game.pane();
       if (exchange == 1) {
@@ -116,47 +137,67 @@ class DayOfFights : public Journey {
       }
 
       game.type("a");
-      const std::string hits = monster + " hits with its " + kind->weapon + " for 1 damage!";
-      const std::string misses = monster + " misses!";
+      std::string number;
       ASSERT_TRUE(game.waitUntil([&](const std::vector<std::string>& rows) {
-        return rows[3] == misses || (rows[3] == hits && (rows[2] == "You miss!" || rows[2].rfind("You hit", 0) == 0));
+        return rows[3] == misses || (cut(rows[3], hitsPrefix, " damage!", number) &&
+                                     (rows[2] == "You miss!" || rows[2].rfind("You hit with your", 0) == 0));
       })) << game.pane();
       const std::vector<std::string> report = game.rows();
+      unreported = report[3] == misses;
       bool heroHit = false;
-      if (report[3] == hits) {
+      if (!unreported) {
         // The long form: both strikes reported.
-        std::string damage;
+        ASSERT_TRUE(cut(report[3], hitsPrefix, " damage!", number));
+        const long long taken = std::atoll(number.c_str());
+        EXPECT_TRUE(taken >= monsterLeast && taken <= monsterMost) << game.pane();
         if (report[2] != "You miss!") {
-          ASSERT_TRUE(cut(report[2], "You hit with your" + hero.weapon + " for ", " damage!", damage)) << game.pane();
-          const int dealt = std::atoi(damage.c_str());
-          // attack - monster defense + 1, the defense being 1 to 10
-          EXPECT_TRUE(dealt >= 491 && dealt <= 500) << game.pane();
+          ASSERT_TRUE(cut(report[2], "You hit with your" + hero.weapon + " for ", " damage!", number)) << game.pane();
+          const long long dealt = std::atoll(number.c_str());
+          EXPECT_TRUE(dealt >= heroLeast && dealt <= heroMost) << game.pane();
           heroHit = true;
+          monsterHitPoints = std::max(0LL, monsterHitPoints - dealt);
         }
-        EXPECT_TRUE(screenIs(report, {"", "", report[2], hits}));
+        EXPECT_TRUE(screenIs(report, {"", "", report[2], report[3]}));
         EXPECT_TRUE(inColour(game.cells(), 3, 1, 80, 10));
-        showEvidence(std::string("A report, the monster hitting (") + (heroHit ? "you hit" : "you miss") + ")", game.pane());
-        hero.hitPoints -= 1;
+        EXPECT_TRUE(inColour(game.cells(), 4, 1, 80, 10));
+        showEvidence(std::string("A report, the monster hitting (") + (heroHit ? "you hit" : "you miss") + ")",
+                     game.pane());
+        hero.hitPoints = std::max(0LL, hero.hitPoints - taken);
       } else {
         // The short form: only the monster's line is replaced.
         std::vector<std::string> expected = fightScreenRows(hero, monster, monsterHitPoints);
         expected[3] = misses;
         EXPECT_TRUE(screenIs(report, expected));
+        EXPECT_TRUE(inColour(game.cells(), 4, 1, 80, 10));
         showEvidence("A report, the monster missing", game.pane());
+      }
+
+      if (hero.hitPoints == 0) {
+        // The death: saved with 0 hit points, then the farewell and the end
+        // of the program, without a key.
+        EXPECT_EQ(game.waitForExit(), 0) << game.pane();
+        EXPECT_TRUE(shows(game, "RETURNING TO THE MUNDANE WORLD..."));
+        EXPECT_TRUE(oneOf(kFarewells, from(game.rows(), 1, 3))) << game.pane();
+        EXPECT_TRUE(savedAs(hero)) << "at the death\n" << game.pane();
+        showEvidence("PLAYER.DAT saved by the death", folder.read("PLAYER.DAT"));
+        saved = hero;
+        outcome = Outcome::Death;
+        return;
       }
 
       // After the pause: the victory, or the fight screen again.
       const std::string killed = "You have killed " + monster + "!";
-      const std::string heroLine = hero.name + "'s Hit Points: " + std::to_string(hero.hitPoints);
+      const std::string nextHeroLine = hero.name + "'s Hit Points: " + std::to_string(hero.hitPoints);
       ASSERT_TRUE(game.waitUntil([&](const std::vector<std::string>& rows) {
         return (rows[2] == killed && from(rows, 10, 40) == "<MORE>") ||
-               (rows[2] == heroLine && rows[3].rfind(monster + "'s Hit Points: ", 0) == 0);
+               (rows[2] == nextHeroLine && rows[3].rfind(monster + "'s Hit Points: ", 0) == 0);
       })) << game.pane();
       const std::vector<std::string> after = game.rows();
       if (after[2] != killed) {
-        EXPECT_FALSE(heroHit) << "a hit for more than the monster's hit points did not win\n" << game.pane();
+        EXPECT_FALSE(heroHit && monsterHitPoints == 0) << "a killing hit did not win\n" << game.pane();
         continue;
       }
+      EXPECT_TRUE(unreported || monsterHitPoints == 0) << "a victory without a killing hit\n" << game.pane();
       // The victory: its save holds the character as the fight left it.
       std::string xp;
       std::string gold;
@@ -178,14 +219,15 @@ class DayOfFights : public Journey {
       EXPECT_TRUE(savedAs(hero)) << "at the victory\n" << game.pane();
       showEvidence("The victory", game.pane());
       showEvidence("PLAYER.DAT saved by the victory", folder.read("PLAYER.DAT"));
-      savedAtVictory = hero;
+      saved = hero;
       hero.experience += xpReward;
       hero.gold += goldReward;
       hero.gems += gem ? 1 : 0;
       hero.monsterFights -= 1;
+      outcome = Outcome::Victory;
       return;
     }
-    FAIL() << "no victory in 40 exchanges\n" << game.pane();
+    FAIL() << "no end of the fight in 60 exchanges\n" << game.pane();
   }
 };
 
@@ -210,11 +252,13 @@ TEST_F(DayOfFights, FightsUntilTheDaysFightsAreUsedUp) {
   // encounter follows at once.
   SavedCharacter savedAtVictory;
   game.type("f");
-  for (int fight = 1; fight <= 2; ++fight) {
-    SCOPED_TRACE("fight " + std::to_string(fight));
+  for (int number = 1; number <= 2; ++number) {
+    SCOPED_TRACE("fight " + std::to_string(number));
     ASSERT_NO_FATAL_FAILURE(awaitEncounter(game, monster));
     game.type("f");
-    ASSERT_NO_FATAL_FAILURE(fightToVictory(game, hero, monster, savedAtVictory));
+    Outcome outcome = Outcome::Death;
+    ASSERT_NO_FATAL_FAILURE(fight(game, hero, monster, outcome, savedAtVictory));
+    ASSERT_EQ(outcome, Outcome::Victory);
     game.type(" ");
   }
   EXPECT_EQ(hero.monsterFights, 0);
@@ -239,5 +283,36 @@ TEST_F(DayOfFights, FightsUntilTheDaysFightsAreUsedUp) {
   EXPECT_EQ(savedAtVictory.monsterFights, 1);
 }
 
+// A weak character fights until it dies (a victory, should one come, leads
+// to the next encounter). The death saves it with 0 hit points and all else
+// as the last fight screen saved it, and ends the program.
+TEST_F(DayOfFights, ADeathSavesTheCharacterAndEndsTheRun) {
+  SavedCharacter weakling;
+  weakling.hitPoints = 1;
+  weakling.maxHitPoints = 20;
+  weakling.attack = 1;  // every hit does 1: at least three to kill
+  weakling.defense = 1;
+  saveGame(weakling);
+  TmuxSession game(folder.path(), gameCommand());
+  ASSERT_TRUE(game.started());
+  ASSERT_NO_FATAL_FAILURE(enterTown(game, weakling));
+
+  game.type("f");
+  Outcome outcome = Outcome::Victory;
+  SavedCharacter saved;
+  for (int number = 1; number <= weakling.monsterFights && outcome == Outcome::Victory; ++number) {
+    SCOPED_TRACE("fight " + std::to_string(number));
+    std::string monster;
+    ASSERT_NO_FATAL_FAILURE(awaitEncounter(game, monster));
+    game.type("f");
+    ASSERT_NO_FATAL_FAILURE(fight(game, weakling, monster, outcome, saved));
+    if (outcome == Outcome::Victory) game.type(" ");
+  }
+  ASSERT_EQ(outcome, Outcome::Death);
+  EXPECT_EQ(saved.hitPoints, 0);
+  EXPECT_TRUE(savedAs(saved));
+}
+
 }  // namespace
 }  // namespace e2e
+

@@ -2,9 +2,7 @@
 // stats, the town square and quitting, with the files the run leaves.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <iostream>
 #include <string>
 
 #include "journey.h"

@@ -115,8 +115,7 @@ TEST_F(KeysAndWindow, ASmallWindowAndResizingNeverLoseTheScreen) {
   ASSERT_TRUE(shows(game, "The game needs a window of at least 80 columns and 25 rows"));
   game.resize(80, 25);
   ASSERT_TRUE(game.waitForScreen(square)) << "after growing back";
-  EXPECT_TRUE(withPane(titleBarIs(game.cells(), " Town Square "), game));
-  EXPECT_TRUE(inColour(game.cells(), 7, 2, 2, 13));
+  EXPECT_TRUE(waitForLook(game, squareColours)) << "after growing back";
 
   // Back and forth, faster than the game can draw, in one dimension and in
   // both, smaller and larger.
@@ -126,20 +125,12 @@ TEST_F(KeysAndWindow, ASmallWindowAndResizingNeverLoseTheScreen) {
   }
   game.resize(80, 25);
   ASSERT_TRUE(game.waitForScreen(square)) << "after resizing back and forth";
-  const std::vector<PaneRow> colours = game.cells();
-  for (std::size_t row = 0; row < 25; ++row) {
-    for (std::size_t column = 0; column < 80; ++column) {
-      const PaneCell& got = colours[row][column];
-      const PaneCell& want = squareColours[row][column];
-      ASSERT_TRUE(foregroundOf(got) == foregroundOf(want) && backgroundOf(got) == backgroundOf(want))
-          << "row " << row + 1 << " column " << column + 1 << " changed colour\n"
-          << game.pane();
-    }
-  }
+  EXPECT_TRUE(waitForLook(game, squareColours)) << "after resizing back and forth";
 
   // A larger window keeps the 80 x 25 screen at its top left.
   game.resize(100, 30);
   ASSERT_TRUE(game.waitForScreen(square)) << "in a larger window";
+  EXPECT_TRUE(waitForLook(game, squareColours)) << "in a larger window";
   game.resize(80, 25);
 
   // In the middle of typing an amount: the typed digits survive, and the

@@ -1,6 +1,7 @@
 #include "pane_checks.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace e2e {
 
@@ -107,6 +108,31 @@ const PaneCell& cellAt(const std::vector<PaneRow>& cells, int r, int c) {
   if (auto key = inColour(cells, row, column + 1, column + 1, keyColour); !key) return key << " (the key)";
   if (auto label = inColour(cells, row, column + 2, last, 10); !label) return label << " (the label)";
   return onBackground(cells, row, column, last, 0);
+}
+
+::testing::AssertionResult looksLike(const std::vector<PaneRow>& got, const std::vector<PaneRow>& want) {
+  for (int r = 1; r <= 25; ++r) {
+    for (int c = 1; c <= 80; ++c) {
+      const PaneCell& a = cellAt(got, r, c);
+      const PaneCell& b = cellAt(want, r, c);
+      if (a.character != b.character || backgroundOf(a) != backgroundOf(b) ||
+          (a.character != ' ' && foregroundOf(a) != foregroundOf(b))) {
+        return ::testing::AssertionFailure() << "row " << r << " column " << c << " shows '" << a.character
+                                             << "' in " << foregroundOf(a) << " on " << backgroundOf(a) << ", not '"
+                                             << b.character << "' in " << foregroundOf(b) << " on " << backgroundOf(b);
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult waitForLook(const TmuxSession& session, const std::vector<PaneRow>& want) {
+  const auto until = std::chrono::steady_clock::now() + kScreenWait;
+  for (;;) {
+    ::testing::AssertionResult same = looksLike(session.cells(), want);
+    if (same || std::chrono::steady_clock::now() > until) return withPane(same, session);
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
 }
 
 ::testing::AssertionResult withPane(::testing::AssertionResult result, const TmuxSession& session) {

@@ -59,6 +59,13 @@ int backgroundOf(const PaneCell& cell);
 ::testing::AssertionResult menuLineIs(const std::vector<PaneRow>& cells, int row, int column, std::string_view shown,
                                       int keyColour = 13);
 
+// The two panes look the same: the same characters, the same foreground on
+// every non-blank cell and the same background on every cell.
+::testing::AssertionResult looksLike(const std::vector<PaneRow>& got, const std::vector<PaneRow>& want);
+// Polls until the pane looks like `want`; the last difference when it never
+// does.
+::testing::AssertionResult waitForLook(const TmuxSession& session, const std::vector<PaneRow>& want);
+
 // The pane with a failure: a check's result with the whole pane after it.
 ::testing::AssertionResult withPane(::testing::AssertionResult result, const TmuxSession& session);
 
