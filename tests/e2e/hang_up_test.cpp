@@ -43,7 +43,7 @@ TEST_F(HangUp, KillingThePaneEndsTheGame) {
   TmuxSession game(folder.path(), gameCommand());
   ASSERT_TRUE(game.started());
   ASSERT_NO_FATAL_FAILURE(enterTown(game, hero));
-  const int pid = game.programPid("mossglen");
+  const int pid = game.programPid(programName());
   ASSERT_GT(pid, 0);
   const auto before = sampleProcess(pid);
   ASSERT_TRUE(before);

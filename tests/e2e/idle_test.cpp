@@ -54,7 +54,7 @@ TEST_F(Idle, WaitingForAKeyUsesNoProcessorTime) {
   int pids[2];
   long long ticksBefore[2];
   for (int i = 0; i < 2; ++i) {
-    pids[i] = games[i].session->programPid("mossglen");
+    pids[i] = games[i].session->programPid(programName());
     ASSERT_GT(pids[i], 0);
     // Let the last drawing settle before the first reading.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,6 +44,8 @@ class Journey : public ::testing::Test {
 
   // The command line that starts the game.
   std::string gameCommand() const { return shellQuote(program); }
+  // The game's process name, as /proc shows it (at most 15 characters).
+  std::string programName() const { return std::filesystem::path(program).filename().string().substr(0, 15); }
 
   // A saved game in the folder: PSAV.DAT with 1, TIME.DAT with `date` (today:
   // no new day at the start) and the character's two files.

@@ -33,7 +33,8 @@ struct Shop {
   long long SavedCharacter::*bonus;
   const char* nothingHeld;
   long long bareBonus;  // what bare fists or skin add to the base
-  const char* rowB;     // the stored name of catalog row B
+  const char* rowB;     // the stored names of catalog rows B and C
+  const char* rowC;
 };
 
 const Shop kShops[] = {
@@ -43,7 +44,7 @@ const Shop kShops[] = {
      "A very muscular man approaches you and waits patiently for your decision.", "(B)uy a weapon",
      "(S)ell your weapon", "The man refuses to sell you a weapon", &game::testing::kWeaponLines,
      &SavedCharacter::weapon, &SavedCharacter::attack, &SavedCharacter::strength, &SavedCharacter::weaponNumber,
-     &SavedCharacter::weaponPrice, &SavedCharacter::weaponBonus, " Fists", 10, " Dagger"},
+     &SavedCharacter::weaponPrice, &SavedCharacter::weaponBonus, " Fists", 10, " Dagger", " Short Sword"},
     {"a", " Armor Hut ",
      {"Looking around, you see suits of armor, as well as mismacthed pieces of",
       "armor. You quickly realize that if you ever get enouh dough, you could make",
@@ -51,7 +52,7 @@ const Shop kShops[] = {
      "A very slim woman approaches you and waits patiently for your decision.", "(B)uy some armor",
      "(S)ell your armor", "The woman refuses to sell you any armor", &game::testing::kArmorLines,
      &SavedCharacter::armor, &SavedCharacter::defense, &SavedCharacter::armorClass, &SavedCharacter::armorNumber,
-     &SavedCharacter::armorPrice, &SavedCharacter::armorBonus, " Skin", 5, " Wool Vest"},
+     &SavedCharacter::armorPrice, &SavedCharacter::armorBonus, " Skin", 5, " Wool Vest", " Buckler"},
 };
 
 class Services : public Journey {
@@ -222,7 +223,8 @@ class Services : public Journey {
     hero.gold += offer;
     ASSERT_NO_FATAL_FAILURE(awaitShopFront(game, shop, hero));
 
-    // The catalog, and row B bought.
+    // The catalog; row C chosen and declined, which still keeps its price
+    // and bonus; then row B bought.
     game.type("b");
     std::vector<std::string> catalog = {"", ""};
     catalog.insert(catalog.end(), shop.catalog->begin(), shop.catalog->end());
@@ -230,6 +232,16 @@ class Services : public Journey {
     ASSERT_TRUE(game.waitForScreen(catalog)) << game.pane();
     for (int row = 3; row <= 21; ++row) EXPECT_TRUE(inColour(game.cells(), row, 1, 80, 10));
     showEvidence(std::string("The catalog of") + shop.title, game.pane());
+    game.type("c");
+    ASSERT_TRUE(game.waitForScreen({"", "", std::string("Are you sure you wanna buy a") + shop.rowC + " for 1500 ? [Y/N]"}))
+        << game.pane();
+    game.type("n");
+    hero.*shop.price = 1500;
+    hero.*shop.bonus = 20;
+    ASSERT_NO_FATAL_FAILURE(awaitShopFront(game, shop, hero));
+    showEvidence(std::string("statz.dat after a declined purchase at the") + shop.title, folder.read("statz.dat"));
+    game.type("b");
+    ASSERT_TRUE(game.waitForScreen(catalog)) << game.pane();
     game.type("b");
     ASSERT_TRUE(game.waitForScreen({"", "", std::string("Are you sure you wanna buy a") + shop.rowB + " for 1000 ? [Y/N]"}))
         << game.pane();

@@ -96,7 +96,7 @@ TEST_P(Signals, LeaveTheTerminalAsItWasAndTheSavesWhole) {
   ASSERT_TRUE(game.started());
   SavedCharacter saved = hero;
   ASSERT_NO_FATAL_FAILURE(goTo(game, place, saved));
-  const int pid = game.programPid("mossglen");
+  const int pid = game.programPid(programName());
   ASSERT_GT(pid, 0) << game.pane();
   // The game has the terminal in its own modes now.
   EXPECT_EQ(game.paneFormat("#{alternate_on}"), "1");
