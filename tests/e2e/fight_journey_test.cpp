@@ -20,9 +20,16 @@ struct MonsterKind {
 };
 
 constexpr MonsterKind kMonsters[] = {
-    {"Goblin", "Club"},          {"Orc", "Short Sword"},     {"Kobold", "Dagger"},       {"Sprite", "Sleep Arrow"},
-    {"Nixie", "Innate Charm"},   {"Dog", "Rabid Bite"},      {"Cat", "Sharp Claws"},     {"Lab Rat", "Sharp Bite"},
-    {"Kid Sister", "Barbie Doll"}, {"Kid Brother", "Pellet Gun"},
+    {"Goblin", "Club"},
+    {"Orc", "Short Sword"},
+    {"Kobold", "Dagger"},
+    {"Sprite", "Sleep Arrow"},
+    {"Nixie", "Innate Charm"},
+    {"Dog", "Rabid Bite"},
+    {"Cat", "Sharp Claws"},
+    {"Lab Rat", "Sharp Bite"},
+    {"Kid Sister", "Barbie Doll"},
+    {"Kid Brother", "Pellet Gun"},
 };
 
 const MonsterKind* monsterNamed(const std::string& name) {
@@ -105,7 +112,7 @@ class DayOfFights : public Journey {
     const long long monsterLeast = std::max(1LL, 8 - hero.defense);
     const long long monsterMost = std::max(1LL, 17 - hero.defense);
     long long monsterHitPoints = -1;
-    long long before = -1;   // the monster's hit points at the last fight screen
+    long long before = -1;    // the monster's hit points at the last fight screen
     bool unreported = false;  // the last exchange's strike of the hero was not reported
     const std::string hitsPrefix = monster + " hits with its " + kind->weapon + " for ";
     const std::string misses = monster + " misses!";
@@ -113,8 +120,7 @@ class DayOfFights : public Journey {
       // The fight screen, which saves the character first.
       const std::string heroLine = hero.name + "'s Hit Points: " + std::to_string(hero.hitPoints);
       ASSERT_TRUE(game.waitUntil([&](const std::vector<std::string>& rows) {
-        return rows[2] == heroLine && rows[3].rfind(monster + "'s Hit Points: ", 0) == 0 &&
-               rows[8] == "What do ya do?";
+        return rows[2] == heroLine && rows[3].rfind(monster + "'s Hit Points: ", 0) == 0 && rows[8] == "What do ya do?";
       })) << game.pane();
       const long long shown = std::atoll(game.rows()[3].substr(monster.size() + 15).c_str());
       if (before < 0) {
@@ -265,8 +271,8 @@ TEST_F(DayOfFights, FightsUntilTheDaysFightsAreUsedUp) {
 
   // The day's fights are used up: the notice, then the town square; the
   // fight key there shows the notice again.
-  const std::vector<std::string> noFights = {"", "", "Sorry, but you've used your fights for today. Try again tomorrow.",
-                                             "", placed({{40, "<MORE>"}})};
+  const std::vector<std::string> noFights = {
+      "", "", "Sorry, but you've used your fights for today. Try again tomorrow.", "", placed({{40, "<MORE>"}})};
   ASSERT_TRUE(game.waitForScreen(noFights)) << game.pane();
   EXPECT_TRUE(inColour(game.cells(), 3, 1, 80, 10));
   game.type(" ");
@@ -315,4 +321,3 @@ TEST_F(DayOfFights, ADeathSavesTheCharacterAndEndsTheRun) {
 
 }  // namespace
 }  // namespace e2e
-

@@ -119,9 +119,8 @@ TEST_F(HangUp, ClosingThePseudoTerminalEndsTheGame) {
       ADD_FAILURE() << "still running " << kEndBound.count() << " ms after its terminal closed";
       continue;
     }
-    const long long ticks =
-        (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * ticksPerSecond() +
-        (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * ticksPerSecond() / 1'000'000;
+    const long long ticks = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * ticksPerSecond() +
+                            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * ticksPerSecond() / 1'000'000;
     std::cout << "with " << (controlling ? "" : "no ") << "controlling terminal, the game ended " << took.count()
               << " ms after its terminal closed; processor time over its whole run " << ticks << " ticks\n";
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);

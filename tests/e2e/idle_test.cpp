@@ -68,8 +68,8 @@ TEST_F(Idle, WaitingForAKeyUsesNoProcessorTime) {
     ASSERT_TRUE(sample) << "the game at " << games[i].where << " ended while it waited";
     const long long used = sample->cpuTicks - ticksBefore[i];
     std::cout << "waiting " << idleTime().count() << " s at " << games[i].where << ": " << used
-              << " clock ticks of processor time (" << ticksPerSecond() << " ticks a second), from "
-              << ticksBefore[i] << " to " << sample->cpuTicks << "\n";
+              << " clock ticks of processor time (" << ticksPerSecond() << " ticks a second), from " << ticksBefore[i]
+              << " to " << sample->cpuTicks << "\n";
     // A tick may fall to work begun before the first reading; a game that
     // polled would use hundreds.
     EXPECT_LE(used, 1) << "at " << games[i].where;

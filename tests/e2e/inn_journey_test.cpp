@@ -112,10 +112,10 @@ TEST_F(Inn, TheConversationsTheNoticeAndThePriceListsWriteNothing) {
   ASSERT_NO_FATAL_FAILURE(awaitTownSquare(game, heroine.name));
 
   game.type("x");
-  ASSERT_TRUE(game.waitForScreen(withMoreAt({"", "", " X-Pert Mode", kLongSeparator,
-                                             "Sorry, but this has yet to be invented.",
-                                             "However, you may want to try pushing 1 or 2 while in town..."},
-                                            10)))
+  ASSERT_TRUE(
+      game.waitForScreen(withMoreAt({"", "", " X-Pert Mode", kLongSeparator, "Sorry, but this has yet to be invented.",
+                                     "However, you may want to try pushing 1 or 2 while in town..."},
+                                    10)))
       << game.pane();
   EXPECT_TRUE(withPane(titleBarIs(game.cells(), " X-Pert Mode ", 10, 75), game));
   EXPECT_TRUE(inColour(game.cells(), 5, 1, 80, 2));
@@ -127,7 +127,8 @@ TEST_F(Inn, TheConversationsTheNoticeAndThePriceListsWriteNothing) {
     const char* key;
     const char* title;
     const std::array<std::string, 15>* lines;
-  } lists[] = {{"1", " Weapon List ", &game::testing::kWeaponLines}, {"2", " Armor List ", &game::testing::kArmorLines}};
+  } lists[] = {{"1", " Weapon List ", &game::testing::kWeaponLines},
+               {"2", " Armor List ", &game::testing::kArmorLines}};
   for (const auto& list : lists) {
     SCOPED_TRACE(list.title);
     game.type(list.key);

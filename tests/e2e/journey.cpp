@@ -20,9 +20,9 @@ struct MenuItem {
 
 // The town square's menu; X and Q stand out in white.
 constexpr MenuItem kTownMenu[] = {
-    {7, 1, "(F)ight Something", 13},  {8, 1, "(H)ouse o' Healin'", 13}, {9, 1, "(B)ank of Mossglen", 13},
-    {10, 1, "(W)eapons of War", 13},  {11, 1, "(X)pert Menu", 15},      {7, 40, "(I)nn of Refuge", 13},
-    {8, 40, "(A)rmor Hut", 13},       {9, 40, "(T)rain for War", 13},   {10, 40, "(V)iew yourself", 13},
+    {7, 1, "(F)ight Something", 13},    {8, 1, "(H)ouse o' Healin'", 13}, {9, 1, "(B)ank of Mossglen", 13},
+    {10, 1, "(W)eapons of War", 13},    {11, 1, "(X)pert Menu", 15},      {7, 40, "(I)nn of Refuge", 13},
+    {8, 40, "(A)rmor Hut", 13},         {9, 40, "(T)rain for War", 13},   {10, 40, "(V)iew yourself", 13},
     {11, 40, "(Q)uit this place!", 15},
 };
 
@@ -104,7 +104,8 @@ void Journey::enterTown(const TmuxSession& game, const SavedCharacter& character
     return rows[2] == " Today's Weather" && oneOf(kWeatherTexts, rows[4]) && from(rows, 7, 40) == "<MORE>";
   })) << game.pane();
   const std::vector<std::string> weather = game.rows();
-  EXPECT_TRUE(screenIs(weather, {"", "", " Today's Weather", kShortSeparator, weather[4], "", placed({{40, "<MORE>"}})}));
+  EXPECT_TRUE(
+      screenIs(weather, {"", "", " Today's Weather", kShortSeparator, weather[4], "", placed({{40, "<MORE>"}})}));
   const std::vector<PaneRow> colours = game.cells();
   EXPECT_TRUE(withPane(titleBarIs(colours, " Today's Weather "), game));
   EXPECT_TRUE(inColour(colours, 5, 1, 80, 2));
@@ -173,8 +174,8 @@ void Journey::quit(const TmuxSession& game) const {
   ASSERT_TRUE(shows(game, "RETURNING TO THE MUNDANE WORLD..."));
   const std::vector<std::string> last = game.rows();
   EXPECT_TRUE(oneOf(kFarewells, from(last, 1, 3))) << game.pane();
-  EXPECT_TRUE(screenIs(last, {placed({{3, from(last, 1, 3)}}), "", "", "",
-                              placed({{5, "RETURNING TO THE MUNDANE WORLD..."}})}));
+  EXPECT_TRUE(screenIs(
+      last, {placed({{3, from(last, 1, 3)}}), "", "", "", placed({{5, "RETURNING TO THE MUNDANE WORLD..."}})}));
   // Leaving saves nothing.
   EXPECT_EQ(stamps(), before);
 }

@@ -53,8 +53,9 @@ TEST_F(KeysAndWindow, ALoneEscErasesTheLineBeingTyped) {
   // The erased text is gone from the entry, not only from the screen.
   game.type("Bob");
   game.press("Enter");
-  ASSERT_TRUE(game.waitForScreen({"", "", "", "", "", "", "", "", "", placed({{20, "What's your name bub?"}, {42, "Bob"}}),
-                                  placed({{20, "Bob? Are you sure?"}})}))
+  ASSERT_TRUE(
+      game.waitForScreen({"", "", "", "", "", "", "", "", "", placed({{20, "What's your name bub?"}, {42, "Bob"}}),
+                          placed({{20, "Bob? Are you sure?"}})}))
       << game.pane();
 }
 
@@ -119,7 +120,8 @@ TEST_F(KeysAndWindow, ASmallWindowAndResizingNeverLoseTheScreen) {
 
   // Back and forth, faster than the game can draw, in one dimension and in
   // both, smaller and larger.
-  const int sizes[][2] = {{79, 25}, {80, 24}, {40, 10}, {120, 40}, {80, 25}, {20, 5}, {100, 30}, {81, 26}};
+  const int sizes[][2] = {{79, 25}, {80, 24}, {40, 10},  {120, 40}, {80, 25},
+                          {20, 5},  {1, 1},   {100, 30}, {80, 1},   {81, 26}};
   for (int round = 0; round < 3; ++round) {
     for (const auto& size : sizes) game.resize(size[0], size[1]);
   }

@@ -6,7 +6,7 @@
 namespace e2e {
 
 const std::vector<std::string> kWeatherTexts = {
-    "It is Hot today.",    "It is Sunny today.", "It is Muggy today.", "It is Damp today.",  "It is Rainy today.",
+    "It is Hot today.",    "It is Sunny today.",  "It is Muggy today.", "It is Damp today.",  "It is Rainy today.",
     "It is Cloudy today.", "It is Chilly today.", "It is Fair today.",  "It is Windy today.",
 };
 const std::vector<std::string> kGreetings = {
@@ -61,22 +61,21 @@ const PaneCell& cellAt(const std::vector<PaneRow>& cells, int r, int c) {
   for (int c = first; c <= last; ++c) {
     const PaneCell& cell = cellAt(cells, r, c);
     if (cell.character != ' ' && foregroundOf(cell) != terminalColour(gameColour)) {
-      return ::testing::AssertionFailure() << "row " << r << " column " << c << " '" << cell.character << "' has colour "
-                                           << foregroundOf(cell) << ", not " << terminalColour(gameColour)
-                                           << " (game colour " << gameColour << ")";
+      return ::testing::AssertionFailure()
+             << "row " << r << " column " << c << " '" << cell.character << "' has colour " << foregroundOf(cell)
+             << ", not " << terminalColour(gameColour) << " (game colour " << gameColour << ")";
     }
   }
   return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult onBackground(const std::vector<PaneRow>& cells, int r, int first, int last,
-                                        int gameColour) {
+::testing::AssertionResult onBackground(const std::vector<PaneRow>& cells, int r, int first, int last, int gameColour) {
   for (int c = first; c <= last; ++c) {
     const PaneCell& cell = cellAt(cells, r, c);
     if (backgroundOf(cell) != terminalColour(gameColour)) {
-      return ::testing::AssertionFailure() << "row " << r << " column " << c << " '" << cell.character
-                                           << "' has background " << backgroundOf(cell) << ", not "
-                                           << terminalColour(gameColour) << " (game colour " << gameColour << ")";
+      return ::testing::AssertionFailure()
+             << "row " << r << " column " << c << " '" << cell.character << "' has background " << backgroundOf(cell)
+             << ", not " << terminalColour(gameColour) << " (game colour " << gameColour << ")";
     }
   }
   return ::testing::AssertionSuccess();
@@ -87,7 +86,8 @@ const PaneCell& cellAt(const std::vector<PaneRow>& cells, int r, int c) {
   const int end = static_cast<int>(title.size());
   std::string shown;
   for (int c = 1; c <= end; ++c) shown += cellAt(cells, row, c).character;
-  if (shown != title) return ::testing::AssertionFailure() << "row " << row << " reads '" << shown << "', not '" << title << "'";
+  if (shown != title)
+    return ::testing::AssertionFailure() << "row " << row << " reads '" << shown << "', not '" << title << "'";
   if (auto band = onBackground(cells, row, 1, end, 9); !band) return band;
   if (auto text = inColour(cells, row, 1, end, 15); !text) return text;
   if (auto rest = onBackground(cells, row, end + 1, 80, 0); !rest) return rest << " (only the title takes the band)";
@@ -103,7 +103,8 @@ const PaneCell& cellAt(const std::vector<PaneRow>& cells, int r, int c) {
   const int last = column + static_cast<int>(shown.size()) - 1;
   std::string read;
   for (int c = column; c <= last; ++c) read += cellAt(cells, row, c).character;
-  if (read != shown) return ::testing::AssertionFailure() << "row " << row << " reads '" << read << "', not '" << shown << "'";
+  if (read != shown)
+    return ::testing::AssertionFailure() << "row " << row << " reads '" << read << "', not '" << shown << "'";
   if (auto bracket = inColour(cells, row, column, column, 10); !bracket) return bracket << " (the bracket)";
   if (auto key = inColour(cells, row, column + 1, column + 1, keyColour); !key) return key << " (the key)";
   if (auto label = inColour(cells, row, column + 2, last, 10); !label) return label << " (the label)";
@@ -117,9 +118,9 @@ const PaneCell& cellAt(const std::vector<PaneRow>& cells, int r, int c) {
       const PaneCell& b = cellAt(want, r, c);
       if (a.character != b.character || backgroundOf(a) != backgroundOf(b) ||
           (a.character != ' ' && foregroundOf(a) != foregroundOf(b))) {
-        return ::testing::AssertionFailure() << "row " << r << " column " << c << " shows '" << a.character
-                                             << "' in " << foregroundOf(a) << " on " << backgroundOf(a) << ", not '"
-                                             << b.character << "' in " << foregroundOf(b) << " on " << backgroundOf(b);
+        return ::testing::AssertionFailure() << "row " << r << " column " << c << " shows '" << a.character << "' in "
+                                             << foregroundOf(a) << " on " << backgroundOf(a) << ", not '" << b.character
+                                             << "' in " << foregroundOf(b) << " on " << backgroundOf(b);
       }
     }
   }

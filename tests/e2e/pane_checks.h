@@ -16,8 +16,7 @@
 namespace e2e {
 
 inline const std::string kShortSeparator = "-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-";
-inline const std::string kLongSeparator =
-    "-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-";
+inline const std::string kLongSeparator = "-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-";
 
 extern const std::vector<std::string> kWeatherTexts;
 extern const std::vector<std::string> kGreetings;
@@ -44,8 +43,7 @@ int backgroundOf(const PaneCell& cell);
 ::testing::AssertionResult inColour(const std::vector<PaneRow>& cells, int r, int first, int last, int gameColour);
 // Every cell of row r from column `first` to `last`, blanks included, has
 // this game colour as its background.
-::testing::AssertionResult onBackground(const std::vector<PaneRow>& cells, int r, int first, int last,
-                                        int gameColour);
+::testing::AssertionResult onBackground(const std::vector<PaneRow>& cells, int r, int first, int last, int gameColour);
 
 // A title bar: `title` (with its blanks) in 15 on 9 at the start of `row`,
 // the rest of the row on black, and on the next row a separator of

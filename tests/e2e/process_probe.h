@@ -14,7 +14,7 @@
 namespace e2e {
 
 struct ProcessSample {
-  char state = '?';      // R, S, D, Z, ... as /proc/PID/stat shows it
+  char state = '?';        // R, S, D, Z, ... as /proc/PID/stat shows it
   long long cpuTicks = 0;  // user and system time, in clock ticks
 };
 
@@ -34,7 +34,7 @@ pid_t childNamed(pid_t parent, std::string_view name);
 struct EndOfProcess {
   bool ended = false;
   std::chrono::milliseconds after{0};  // from the start of the wait
-  long long cpuTicks = 0;             // the last processor time seen
+  long long cpuTicks = 0;              // the last processor time seen
 };
 
 // Polls until the process has ended or `limit` has passed.

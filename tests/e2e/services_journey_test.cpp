@@ -38,21 +38,45 @@ struct Shop {
 };
 
 const Shop kShops[] = {
-    {"w", " Weapons of War ",
+    {"w",
+     " Weapons of War ",
      {"As you look aroound, you realize that this place has just what you need for",
       "your battles. You vow to buy the best weapon...If you can ever find a way ", "to get enough money."},
-     "A very muscular man approaches you and waits patiently for your decision.", "(B)uy a weapon",
-     "(S)ell your weapon", "The man refuses to sell you a weapon", &game::testing::kWeaponLines,
-     &SavedCharacter::weapon, &SavedCharacter::attack, &SavedCharacter::strength, &SavedCharacter::weaponNumber,
-     &SavedCharacter::weaponPrice, &SavedCharacter::weaponBonus, " Fists", 10, " Dagger", " Short Sword"},
-    {"a", " Armor Hut ",
+     "A very muscular man approaches you and waits patiently for your decision.",
+     "(B)uy a weapon",
+     "(S)ell your weapon",
+     "The man refuses to sell you a weapon",
+     &game::testing::kWeaponLines,
+     &SavedCharacter::weapon,
+     &SavedCharacter::attack,
+     &SavedCharacter::strength,
+     &SavedCharacter::weaponNumber,
+     &SavedCharacter::weaponPrice,
+     &SavedCharacter::weaponBonus,
+     " Fists",
+     10,
+     " Dagger",
+     " Short Sword"},
+    {"a",
+     " Armor Hut ",
      {"Looking around, you see suits of armor, as well as mismacthed pieces of",
       "armor. You quickly realize that if you ever get enouh dough, you could make",
       "it almost impossible for anyone to hurt you!"},
-     "A very slim woman approaches you and waits patiently for your decision.", "(B)uy some armor",
-     "(S)ell your armor", "The woman refuses to sell you any armor", &game::testing::kArmorLines,
-     &SavedCharacter::armor, &SavedCharacter::defense, &SavedCharacter::armorClass, &SavedCharacter::armorNumber,
-     &SavedCharacter::armorPrice, &SavedCharacter::armorBonus, " Skin", 5, " Wool Vest", " Buckler"},
+     "A very slim woman approaches you and waits patiently for your decision.",
+     "(B)uy some armor",
+     "(S)ell your armor",
+     "The woman refuses to sell you any armor",
+     &game::testing::kArmorLines,
+     &SavedCharacter::armor,
+     &SavedCharacter::defense,
+     &SavedCharacter::armorClass,
+     &SavedCharacter::armorNumber,
+     &SavedCharacter::armorPrice,
+     &SavedCharacter::armorBonus,
+     " Skin",
+     5,
+     " Wool Vest",
+     " Buckler"},
 };
 
 class Services : public Journey {
@@ -75,8 +99,8 @@ class Services : public Journey {
 
     game.type("h");
     const long long healed = hero.maxHitPoints - hero.hitPoints;
-    ASSERT_TRUE(game.waitForScreen(withMoreAt(
-        {"", "", " " + n(healed) + " Hit Points have been healed. You feel g-r-r-reat!"}, 5)))
+    ASSERT_TRUE(game.waitForScreen(
+        withMoreAt({"", "", " " + n(healed) + " Hit Points have been healed. You feel g-r-r-reat!"}, 5)))
         << game.pane();
     hero.hitPoints = hero.maxHitPoints;
     hero.gold -= cost;
@@ -109,10 +133,10 @@ class Services : public Journey {
 
     // Nothing in the bank yet: the withdrawal is refused.
     game.type("w");
-    ASSERT_TRUE(game.waitForScreen(withMoreAt(
-        {"", "", " First and Last Bank of MossGlen", kShortSeparator,
-         "'I'm sorry, but you don't have an account with us', says the young clerk."},
-        10)))
+    ASSERT_TRUE(
+        game.waitForScreen(withMoreAt({"", "", " First and Last Bank of MossGlen", kShortSeparator,
+                                       "'I'm sorry, but you don't have an account with us', says the young clerk."},
+                                      10)))
         << game.pane();
     game.type(" ");
     ASSERT_NO_FATAL_FAILURE(awaitBank(game, hero));
@@ -129,12 +153,12 @@ class Services : public Journey {
     EXPECT_TRUE(inColour(game.cells(), 7, 1, 80, 10));
     showEvidence("The bank's deposit screen", game.pane());
     ASSERT_NO_FATAL_FAILURE(enterAmount(game, "500", 10));
-    ASSERT_TRUE(game.waitForScreen(withMoreAt(
-        {"", "", " Stashin' the Cash", kShortSeparator,
-         "Gold on hand: " + n(hero.gold) + "    Gold in bank: " + n(hero.bankGold), "",
-         "How much of your " + n(hero.gold) + " would you like to deposit?", "(1 for all of it, 0 to abort)", "", "500",
-         "Done!"},
-        10)))
+    ASSERT_TRUE(
+        game.waitForScreen(withMoreAt({"", "", " Stashin' the Cash", kShortSeparator,
+                                       "Gold on hand: " + n(hero.gold) + "    Gold in bank: " + n(hero.bankGold), "",
+                                       "How much of your " + n(hero.gold) + " would you like to deposit?",
+                                       "(1 for all of it, 0 to abort)", "", "500", "Done!"},
+                                      10)))
         << game.pane();
     showEvidence("The deposit done", game.pane());
     hero.gold -= 500;
@@ -145,9 +169,13 @@ class Services : public Journey {
 
     // A withdrawal of 200.
     game.type("w");
-    const std::vector<std::string> withdrawal = {"", "", " Pocketin' the Loot", kShortSeparator,
+    const std::vector<std::string> withdrawal = {"",
+                                                 "",
+                                                 " Pocketin' the Loot",
+                                                 kShortSeparator,
                                                  "Gold on hand: " + n(hero.gold) + " Gold in bank: " + n(hero.bankGold),
-                                                 "", "How much would you like to withdraw?",
+                                                 "",
+                                                 "How much would you like to withdraw?",
                                                  "(1 for all of it, 0 to abort)"};
     ASSERT_TRUE(game.waitForScreen(withdrawal)) << game.pane();
     EXPECT_TRUE(withPane(titleBarIs(game.cells(), " Pocketin' the Loot "), game));
@@ -162,9 +190,15 @@ class Services : public Journey {
 
     // One gem sold, for 20 gold.
     game.type("s");
-    const std::vector<std::string> gemSale = {"", "", " For Sale - Cheap", kShortSeparator,
-                                              "Gems on hand: " + n(hero.gems), "", "We buy gems for 20 gold each.",
-                                              "How many of your gems would you like to sell?", "(0 to abort)"};
+    const std::vector<std::string> gemSale = {"",
+                                              "",
+                                              " For Sale - Cheap",
+                                              kShortSeparator,
+                                              "Gems on hand: " + n(hero.gems),
+                                              "",
+                                              "We buy gems for 20 gold each.",
+                                              "How many of your gems would you like to sell?",
+                                              "(0 to abort)"};
     ASSERT_TRUE(game.waitForScreen(gemSale)) << game.pane();
     EXPECT_TRUE(withPane(titleBarIs(game.cells(), " For Sale - Cheap "), game));
     ASSERT_NO_FATAL_FAILURE(enterAmount(game, "1", 11));
@@ -204,8 +238,8 @@ class Services : public Journey {
 
     // One thing at a time: no purchase while one is held.
     game.type("b");
-    ASSERT_TRUE(game.waitForScreen(
-        withMoreAt({"", "", shop.refusal, "while you still have your" + hero.*shop.held + "."}, 10)))
+    ASSERT_TRUE(
+        game.waitForScreen(withMoreAt({"", "", shop.refusal, "while you still have your" + hero.*shop.held + "."}, 10)))
         << game.pane();
     game.type(" ");
     ASSERT_NO_FATAL_FAILURE(awaitShopFront(game, shop, hero));
@@ -228,12 +262,14 @@ class Services : public Journey {
     game.type("b");
     std::vector<std::string> catalog = {"", ""};
     catalog.insert(catalog.end(), shop.catalog->begin(), shop.catalog->end());
-    catalog.insert(catalog.end(), {"", "", "You have " + n(hero.gold) + " gold.", "Which one do you want? (X to exit)"});
+    catalog.insert(catalog.end(),
+                   {"", "", "You have " + n(hero.gold) + " gold.", "Which one do you want? (X to exit)"});
     ASSERT_TRUE(game.waitForScreen(catalog)) << game.pane();
     for (int row = 3; row <= 21; ++row) EXPECT_TRUE(inColour(game.cells(), row, 1, 80, 10));
     showEvidence(std::string("The catalog of") + shop.title, game.pane());
     game.type("c");
-    ASSERT_TRUE(game.waitForScreen({"", "", std::string("Are you sure you wanna buy a") + shop.rowC + " for 1500 ? [Y/N]"}))
+    ASSERT_TRUE(
+        game.waitForScreen({"", "", std::string("Are you sure you wanna buy a") + shop.rowC + " for 1500 ? [Y/N]"}))
         << game.pane();
     game.type("n");
     hero.*shop.price = 1500;
@@ -243,7 +279,8 @@ class Services : public Journey {
     game.type("b");
     ASSERT_TRUE(game.waitForScreen(catalog)) << game.pane();
     game.type("b");
-    ASSERT_TRUE(game.waitForScreen({"", "", std::string("Are you sure you wanna buy a") + shop.rowB + " for 1000 ? [Y/N]"}))
+    ASSERT_TRUE(
+        game.waitForScreen({"", "", std::string("Are you sure you wanna buy a") + shop.rowB + " for 1000 ? [Y/N]"}))
         << game.pane();
     game.type("y");
     hero.gold -= 1000;

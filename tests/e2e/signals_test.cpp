@@ -5,7 +5,9 @@
 // is off, and the save files hold whole what was saved before the signal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <tuple>
@@ -122,12 +124,23 @@ INSTANTIATE_TEST_SUITE_P(AtFourPlaces, Signals,
                                                               Place::ErrorStop),
                                             ::testing::ValuesIn(kStopSignals)),
                          [](const ::testing::TestParamInfo<std::tuple<Place, StopSignal>>& test) {
-                           return std::string(placeName(std::get<0>(test.param))) + "_" +
-                                  std::get<1>(test.param).name;
+                           return std::string(placeName(std::get<0>(test.param))) + "_" + std::get<1>(test.param).name;
                          });
 
 // The error stop's own way out, a key, also leaves the terminal as it was.
-class ErrorStop : public Journey {};
+class ErrorStop : public Journey {
+ protected:
+  // Presses keys until the stop takes one (it waits a moment and drops keys
+  // typed before it asks); the exit status.
+  static int pressUntilEnded(const TmuxSession& game) {
+    int status = -1;
+    for (int tries = 0; tries < 40 && status < 0; ++tries) {
+      game.type("x");
+      status = game.waitForExit(std::chrono::milliseconds(250));
+    }
+    return status;
+  }
+};
 
 TEST_F(ErrorStop, AKeyEndsItWithTheTerminalAsItWas) {
   folder.remove("TIME.DAT");
@@ -140,16 +153,33 @@ TEST_F(ErrorStop, AKeyEndsItWithTheTerminalAsItWas) {
     return rows[0].empty() && rows[1].rfind("File not found in module MAIN     at address ", 0) == 0 &&
            rows[2].empty() && rows[3] == "Hit any key to return to system";
   })) << game.pane();
-  // The stop waits a moment and drops keys typed before it asks; keys go on
-  // until one is taken.
-  int status = -1;
-  for (int tries = 0; tries < 40 && status < 0; ++tries) {
-    game.type("x");
-    status = game.waitForExit(std::chrono::milliseconds(250));
-  }
-  EXPECT_EQ(status, 1) << game.pane();
+  EXPECT_EQ(pressUntilEnded(game), 1) << game.pane();
   EXPECT_TRUE(terminalRestored(game, settings));
   EXPECT_EQ(stamps(), untouched);
+}
+
+TEST_F(ErrorStop, ASaveFailingDuringPlayStopsWithTheTerminalAsItWas) {
+  SavedCharacter hero;
+  saveGame(hero);
+  TerminalSettings settings;
+  TmuxSession game(folder.path(), settings.around(gameCommand()));
+  ASSERT_TRUE(game.started());
+  ASSERT_NO_FATAL_FAILURE(enterTown(game, hero));
+  // statz.dat cannot be written once it is a folder: the bank's save fails
+  // after PLAYER.DAT was written.
+  folder.remove("statz.dat");
+  std::filesystem::create_directory(folder.path() / "statz.dat");
+  game.type("b");
+  ASSERT_TRUE(game.waitUntil([](const std::vector<std::string>& rows) {
+    return std::any_of(rows.begin(), rows.end(),
+                       [](const std::string& row) {
+                         return row.find(" in module MAIN     at address ") != std::string::npos;
+                       }) &&
+           std::find(rows.begin(), rows.end(), "Hit any key to return to system") != rows.end();
+  })) << game.pane();
+  EXPECT_EQ(pressUntilEnded(game), 1) << game.pane();
+  EXPECT_TRUE(terminalRestored(game, settings));
+  EXPECT_EQ(folder.read("PLAYER.DAT"), hero.playerFile());
 }
 
 }  // namespace

@@ -15,11 +15,10 @@ class Training : public Journey {
  protected:
   // Waits for the grounds with this master; they save on every arrival.
   void awaitGrounds(const TmuxSession& game, const SavedCharacter& hero, const std::string& master) const {
-    ASSERT_TRUE(game.waitForScreen(
-        {"", "", " Training Grounds", kLongSeparator,
-         "This is the place where you can prove your worth... IF you can beat your",
-         "master that is. Do you have what it takes?", "", "", "Your master is " + master, "",
-         "(A)sk for a Level Raise", "(M)editate with " + master, "(L)eave this joint"}))
+    ASSERT_TRUE(game.waitForScreen({"", "", " Training Grounds", kLongSeparator,
+                                    "This is the place where you can prove your worth... IF you can beat your",
+                                    "master that is. Do you have what it takes?", "", "", "Your master is " + master,
+                                    "", "(A)sk for a Level Raise", "(M)editate with " + master, "(L)eave this joint"}))
         << game.pane();
     EXPECT_TRUE(savedAs(hero)) << "on arriving at the grounds\n" << game.pane();
   }
@@ -48,12 +47,12 @@ TEST_F(Training, AKnockOutARefusalAndAPromotion) {
 
   // Meditating unapproved is a challenge: knocked out, once a day.
   game.type("m");
-  ASSERT_TRUE(game.waitForScreen(withMoreAt(
-      {"", "", " You've made a HUGE boo-boo!", kLongSeparator,
-       "Before you even have time to think, Pudge whips out his Club",
-       "and knocks you out! When you finally come to, you realize that challenging",
-       "your better was a HUGE mistake. When will you ever learn?"},
-      10)))
+  ASSERT_TRUE(
+      game.waitForScreen(withMoreAt({"", "", " You've made a HUGE boo-boo!", kLongSeparator,
+                                     "Before you even have time to think, Pudge whips out his Club",
+                                     "and knocks you out! When you finally come to, you realize that challenging",
+                                     "your better was a HUGE mistake. When will you ever learn?"},
+                                    10)))
       << game.pane();
   EXPECT_TRUE(withPane(titleBarIs(game.cells(), " You've made a HUGE boo-boo! ", 10, 75), game));
   for (const int row : {5, 6, 7}) EXPECT_TRUE(inColour(game.cells(), row, 1, 80, 10));
@@ -65,8 +64,7 @@ TEST_F(Training, AKnockOutARefusalAndAPromotion) {
   game.type("m");
   ASSERT_TRUE(game.waitForScreen(withMoreAt(
       {"", "", " Fighting with Pudge", kLongSeparator,
-       "I'd love to fight you again, but I just don't think you could handle it.", "", "",
-       "Oh well. Maybe tomorrow."},
+       "I'd love to fight you again, but I just don't think you could handle it.", "", "", "Oh well. Maybe tomorrow."},
       10)))
       << game.pane();
   EXPECT_TRUE(withPane(titleBarIs(game.cells(), " Fighting with Pudge ", 10, 75), game));
@@ -86,21 +84,21 @@ TEST_F(Training, AKnockOutARefusalAndAPromotion) {
   // The promotion: two screens with the title on row 1, then the grounds of
   // the next master, which save the promoted character.
   game.type("m");
-  ASSERT_TRUE(game.waitForScreen(withMoreAt(
-      {" Increasing your Power", kLongSeparator, "You have done well Wanderer. It is now time for me to promote",
-       "you to a higher self awareness."},
-      10)))
+  ASSERT_TRUE(game.waitForScreen(
+      withMoreAt({" Increasing your Power", kLongSeparator,
+                  "You have done well Wanderer. It is now time for me to promote", "you to a higher self awareness."},
+                 10)))
       << game.pane();
   EXPECT_TRUE(withPane(titleBarIs(game.cells(), " Increasing your Power ", 10, 75, 1), game));
   EXPECT_TRUE(inColour(game.cells(), 3, 1, 80, 2));
   game.type(" ");
-  ASSERT_TRUE(game.waitForScreen(withMoreAt(
-      {" Increasing your Power", kLongSeparator,
-       "As swiftly as time passes, the room gets dark. You feel like you're floating",
-       "on a cushion of air. Just as you start to relax and really enjoy yourself,",
-       "you wake up and notice Pudge standing over you.", "",
-       "You quickly get to your feet and make yourself presentable."},
-      10)))
+  ASSERT_TRUE(
+      game.waitForScreen(withMoreAt({" Increasing your Power", kLongSeparator,
+                                     "As swiftly as time passes, the room gets dark. You feel like you're floating",
+                                     "on a cushion of air. Just as you start to relax and really enjoy yourself,",
+                                     "you wake up and notice Pudge standing over you.", "",
+                                     "You quickly get to your feet and make yourself presentable."},
+                                    10)))
       << game.pane();
   EXPECT_TRUE(withPane(titleBarIs(game.cells(), " Increasing your Power ", 10, 75, 1), game));
   for (const int row : {3, 4, 5, 7}) EXPECT_TRUE(inColour(game.cells(), row, 1, 80, 2));
@@ -120,8 +118,8 @@ TEST_F(Training, AKnockOutARefusalAndAPromotion) {
 
   // The next master wants 200: 100 more.
   game.type("a");
-  ASSERT_TRUE(game.waitForScreen(withMoreAt(
-      {"", "", " Chattin' with Cowled Sentinel", kLongSeparator, "You need about 100 more XP"}, 10)))
+  ASSERT_TRUE(game.waitForScreen(
+      withMoreAt({"", "", " Chattin' with Cowled Sentinel", kLongSeparator, "You need about 100 more XP"}, 10)))
       << game.pane();
   game.type(" ");
   ASSERT_NO_FATAL_FAILURE(awaitGrounds(game, hero, "Cowled Sentinel"));
