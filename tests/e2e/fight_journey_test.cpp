@@ -92,6 +92,7 @@ class DayOfFights : public Journey {
     EXPECT_TRUE(inColour(colours, 5, 1, 80, 2));
     EXPECT_TRUE(withPane(menuLineIs(colours, 7, 1, "(F)ight the " + monster), game));
     EXPECT_TRUE(withPane(menuLineIs(colours, 8, 1, "(R)un away while you can"), game));
+    showEvidence("An encounter", game.pane());
   }
 
   enum class Outcome { Victory, Death };
@@ -249,7 +250,6 @@ TEST_F(DayOfFights, FightsUntilTheDaysFightsAreUsedUp) {
   std::string monster;
   game.type("f");
   ASSERT_NO_FATAL_FAILURE(awaitEncounter(game, monster));
-  showEvidence("An encounter", game.pane());
   game.type("r");
   ASSERT_NO_FATAL_FAILURE(awaitTownSquare(game, hero.name));
   EXPECT_EQ(stamps(), beforeRunning);
@@ -275,6 +275,7 @@ TEST_F(DayOfFights, FightsUntilTheDaysFightsAreUsedUp) {
       "", "", "Sorry, but you've used your fights for today. Try again tomorrow.", "", placed({{40, "<MORE>"}})};
   ASSERT_TRUE(game.waitForScreen(noFights)) << game.pane();
   EXPECT_TRUE(inColour(game.cells(), 3, 1, 80, 10));
+  showEvidence("The day's fights used up", game.pane());
   game.type(" ");
   ASSERT_NO_FATAL_FAILURE(awaitTownSquare(game, hero.name));
   game.type("f");
@@ -286,6 +287,7 @@ TEST_F(DayOfFights, FightsUntilTheDaysFightsAreUsedUp) {
   // hold what the victory saved before adding them.
   ASSERT_NO_FATAL_FAILURE(quit(game));
   EXPECT_TRUE(savedAs(savedAtVictory));
+  showEvidence("PLAYER.DAT after quitting", folder.read("PLAYER.DAT"));
   EXPECT_EQ(savedAtVictory.monsterFights, 1);
 }
 
