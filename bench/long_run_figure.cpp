@@ -95,7 +95,12 @@ std::string bytesOf(std::size_t bytes) { return std::to_string(bytes) + " B"; }
 }  // namespace
 
 void measureLongRun(const Options& options, Report& report) {
-  const long transitions = options.shortRun ? 20'000 : 1'000'000;
+  // At least this many screen changes, ending with a whole round (at the
+  // town square).
+  const long wanted = options.shortRun ? 20'000 : 1'000'000;
+  const auto start = static_cast<long>(kStartKeys.size());
+  const auto round = static_cast<long>(kRoundKeys.size());
+  const long transitions = start + (wanted - start + round - 1) / round * round;
   // The stats screen saves on every visit; on tmpfs that costs microseconds
   // rather than disk flushes, and the disk is not what is measured here.
   const std::filesystem::path base = onTmpfs("/dev/shm") ? std::filesystem::path("/dev/shm") : options.diskFolder;
