@@ -1,9 +1,19 @@
 #include "game/dispatcher.h"
 
+#include "game/bank.h"
+#include "game/combat.h"
 #include "game/creation.h"
+#include "game/encounter.h"
+#include "game/healer.h"
+#include "game/inn.h"
+#include "game/master.h"
+#include "game/outcome.h"
+#include "game/price_lists.h"
+#include "game/shop.h"
 #include "game/startup.h"
 #include "game/stats.h"
 #include "game/town.h"
+#include "game/training.h"
 #include "game/weather.h"
 
 namespace game {
@@ -24,15 +34,53 @@ ScreenFunction screenFunction(ScreenId id) {
     case ScreenId::FightGate: return fightGate;
     case ScreenId::NoFightsLeft: return noFightsLeft;
     case ScreenId::Departure: return departure;
-    default: return nullptr;  // places still being built
+    case ScreenId::TrainingGrounds: return trainingGrounds;
+    case ScreenId::LevelRaise: return levelRaise;
+    case ScreenId::Shortfall: return shortfallScreen;
+    case ScreenId::Approval: return approvalScreen;
+    case ScreenId::Meditation: return meditation;
+    case ScreenId::Promotion: return promotion;
+    case ScreenId::KnockOut: return knockOut;
+    case ScreenId::Refusal: return refusal;
+    case ScreenId::Inn: return inn;
+    case ScreenId::InnOwnership: return innOwnership;
+    case ScreenId::InnRoom: return innRoom;
+    case ScreenId::ExpertMode: return expertMode;
+    case ScreenId::HouseOfHealing: return houseOfHealing;
+    case ScreenId::Bank: return bank;
+    case ScreenId::Deposit: return deposit;
+    case ScreenId::Withdrawal: return withdrawal;
+    case ScreenId::GemSale: return gemSale;
+    case ScreenId::BankRefusal: return bankRefusal;
+    case ScreenId::WeaponShop: return weaponShop;
+    case ScreenId::ArmorShop: return armorShop;
+    case ScreenId::ShopBuy: return shopBuy;
+    case ScreenId::ShopCatalog: return shopCatalog;
+    case ScreenId::ShopConfirmation: return shopConfirmation;
+    case ScreenId::ShopGoldTest: return shopGoldTest;
+    case ScreenId::ShopPurchase: return shopPurchase;
+    case ScreenId::ShopTooPoor: return shopTooPoor;
+    case ScreenId::ShopRefusal: return shopRefusal;
+    case ScreenId::ShopSell: return shopSell;
+    case ScreenId::ShopNothingToSell: return shopNothingToSell;
+    case ScreenId::ShopSaleOffer: return shopSaleOffer;
+    case ScreenId::ShopSale: return shopSale;
+    case ScreenId::WeaponList: return weaponList;
+    case ScreenId::ArmorList: return armorList;
+    case ScreenId::Encounter: return encounter;
+    case ScreenId::FightScreen: return fightScreen;
+    case ScreenId::AttackRound: return attackRound;
+    case ScreenId::Victory: return victory;
+    case ScreenId::Death: return death;
+    case ScreenId::End: break;
   }
+  return nullptr;  // the end of the program runs nothing
 }
 
 int runScreens(Game& game, ScreenId first) {
   try {
     for (ScreenId screen = first; screen != ScreenId::End;) {
-      const ScreenFunction run = screenFunction(screen);
-      screen = run ? run(game) : ScreenId::TownSquare;
+      screen = screenFunction(screen)(game);
     }
     game.console.show();
     return 0;

@@ -39,15 +39,39 @@ enum class ScreenId {
   // Services
   HouseOfHealing,
   Bank,
+  Deposit,
+  Withdrawal,
+  GemSale,
+  BankRefusal,
   // Shops
   WeaponShop,
   ArmorShop,
+  ShopBuy,
+  ShopCatalog,
+  ShopConfirmation,
+  ShopGoldTest,
+  ShopPurchase,
+  ShopTooPoor,
+  ShopRefusal,
+  ShopSell,
+  ShopNothingToSell,
+  ShopSaleOffer,
+  ShopSale,
   WeaponList,
   ArmorList,
   // Training
   TrainingGrounds,
+  LevelRaise,
+  Shortfall,
+  Approval,
+  Meditation,
+  Promotion,
+  KnockOut,
+  Refusal,
   // Inn and notices
   Inn,
+  InnOwnership,
+  InnRoom,
   ExpertMode,
   // The program ends.
   End,
@@ -62,6 +86,14 @@ struct Monster {
   double monsterHitPoints = 0;
 };
 
+// The shop being visited and the catalog row chosen but not yet paid for.
+struct CatalogItem;
+enum class ShopKind { Weapons, Armor };
+struct ShopVisit {
+  ShopKind shop = ShopKind::Weapons;
+  const CatalogItem* pendingItem = nullptr;
+};
+
 // Values that live for one run of the program and are never saved.
 struct RunState {
   std::string townGreeting;
@@ -70,6 +102,10 @@ struct RunState {
   Monster monster;
   double rollTries = 0;
   std::string formOfAddress;
+  // Services: the clerk's sentence for the bank's refusal screen.
+  std::string bankRefusal;
+  // Shops
+  ShopVisit shopVisit;
 };
 
 struct Game {

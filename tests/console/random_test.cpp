@@ -12,8 +12,8 @@ std::uint32_t nextState(std::uint32_t state, float seconds) {
   const double asDouble = seconds;
   unsigned char bytes[8];
   std::memcpy(bytes, &asDouble, 8);
-  const unsigned word45 = bytes[4] | (bytes[5] << 8);
-  const unsigned word67 = bytes[6] | (bytes[7] << 8);
+  const unsigned word45 = bytes[4] | (unsigned{bytes[5]} << 8);
+  const unsigned word67 = bytes[6] | (unsigned{bytes[7]} << 8);
   state = (state & 0xFFU) | ((word45 ^ word67) << 8);
   return static_cast<std::uint32_t>((static_cast<std::uint64_t>(state) * 16598013U + 12820163U) % 16777216U);
 }

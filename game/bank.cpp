@@ -1,0 +1,196 @@
+#include "game/bank.h"
+
+#include <cmath>
+#include <string_view>
+
+#include "console/idioms.h"
+
+namespace game {
+
+using console::kLineEnd;
+using console::kStay;
+
+namespace {
+
+constexpr std::string_view kBankTitle = " First and Last Bank of MossGlen ";
+constexpr double kGemPrice = 20;
+
+// The clerk's sentences. The first three turn a visit away before anything
+// is typed; the rest refuse a typed amount, which then changes nothing.
+struct ClerkSentences {
+  std::string_view noGold;
+  std::string_view noAccount;
+  std::string_view noGems;
+  std::string_view belowNothing;
+  std::string_view moreGoldThanOnHand;
+  std::string_view moreGoldThanInBank;
+  std::string_view moreGemsThanOnHand;
+  std::string_view partOfAGem;
+};
+
+constexpr ClerkSentences kClerk{
+    "'I'm sorry, but you don't have any money on you', says the young clerk.",
+    "'I'm sorry, but you don't have an account with us', says the young clerk.",
+    "'I'm sorry, but you don't have any gems on you', says the young clerk.",
+    "'I'm sorry, but that's less than nothing', says the young clerk.",
+    "'I'm sorry, but you don't have that much money on you', says the young clerk.",
+    "'I'm sorry, but you don't have that much in the bank', says the young clerk.",
+    "'I'm sorry, but you don't have that many gems on you', says the young clerk.",
+    "'I'm sorry, but we only buy whole gems', says the young clerk.",
+};
+
+ScreenId refuse(Game& game, std::string_view sentence) {
+  game.run.bankRefusal = std::string(sentence);
+  return ScreenId::BankRefusal;
+}
+
+// Title bar and the short separator of every bank screen; the cursor ends at
+// row 5.
+void bankTitle(console::Console& console, std::string_view title) {
+  console.clearScreen();
+  console::titleBar(console, title, 10, console::Separator::Short);
+}
+
+// A field of 12 blanks in white on light blue at column 1 of `row`, and a
+// number typed into it. The cursor ends at column 1 of the row below.
+double entryField(console::Console& console, int row) {
+  console.setColour(15, 9);
+  console.placeCursor(row, 1);
+  console.printText("            ", kLineEnd);
+  console.placeCursor(row, 1);
+  return console.enterNumber();
+}
+
+// The line at the cursor under the field ("Done!" or the clerk's refusal of
+// the amount), then the prompt and back to the bank screen.
+ScreenId finish(console::Console& console, std::string_view line) {
+  console.setColour(10, 0);
+  console.printText(line, kLineEnd);
+  console::morePrompt(console, 10);
+  return ScreenId::Bank;
+}
+
+}  // namespace
+
+ScreenId bank(Game& game) {
+  game.saveCharacter();
+
+  console::Console& console = game.console;
+  bankTitle(console, kBankTitle);
+  console.setColour(2);
+  console.printText("'Can I help you?' asks a young clerk.", kLineEnd);
+  console::menuLine(console, 7, 3, 'D', ")eposit cash");
+  console::menuLine(console, 8, 3, 'W', ")ithdraw cash");
+  console::menuLine(console, 9, 3, 'S', ")ell some gems");
+  console::menuLine(console, 10, 3, 'L', ")eave the bank");
+
+  for (;;) {
+    const auto key = console.nextKey();
+    if (key == "d" || key == "D") return ScreenId::Deposit;
+    if (key == "w" || key == "W") return ScreenId::Withdrawal;
+    if (key == "s" || key == "S") return ScreenId::GemSale;
+    if (key == "l" || key == "L") return ScreenId::TownSquare;
+  }
+}
+
+ScreenId deposit(Game& game) {
+  save::CharacterRecord& character = game.character;
+  if (character.gold == 0) return refuse(game, kClerk.noGold);
+
+  console::Console& console = game.console;
+  bankTitle(console, " Stashin' the Cash ");
+  console.setColour(2);
+  console.printText("Gold on hand:", kStay);
+  console.printNumber(character.gold, kStay);
+  console.printText("   Gold in bank:", kStay);
+  console.printNumber(character.bankGold, kLineEnd);
+  console.printText(" ", kLineEnd);
+  console.setColour(10);
+  console.printText("How much of your", kStay);
+  console.printNumber(character.gold, kStay);
+  console.printText("would you like to deposit?", kLineEnd);
+  console.printText("(1 for all of it, 0 to abort)", kLineEnd);
+
+  const double amount = entryField(console, 10);
+  console.setColour(10, 0);
+  if (amount == 0) return ScreenId::Bank;
+  if (amount == 1) {
+    character.bankGold += character.gold;
+    character.gold = 0;
+    return finish(console, "Done!");
+  }
+  if (amount < 0) return finish(console, kClerk.belowNothing);
+  if (amount > character.gold) return finish(console, kClerk.moreGoldThanOnHand);
+  character.gold -= amount;
+  character.bankGold += amount;
+  return finish(console, "Done!");
+}
+
+ScreenId withdrawal(Game& game) {
+  save::CharacterRecord& character = game.character;
+  if (character.bankGold == 0) return refuse(game, kClerk.noAccount);
+
+  console::Console& console = game.console;
+  bankTitle(console, " Pocketin' the Loot ");
+  console.setColour(2);
+  console.printText("Gold on hand:", kStay);
+  console.printNumber(character.gold, kStay);
+  console.printText("Gold in bank:", kStay);
+  console.printNumber(character.bankGold, kLineEnd);
+  console.printText(" ", kLineEnd);
+  console.setColour(10);
+  console.printText("How much would you like to withdraw?", kLineEnd);
+  console.printText("(1 for all of it, 0 to abort)", kLineEnd);
+
+  const double amount = entryField(console, 10);
+  console.setColour(10, 0);
+  if (amount == 0) return ScreenId::Bank;
+  if (amount == 1) {
+    character.gold += character.bankGold;
+    character.bankGold = 0;
+    return finish(console, "Done!");
+  }
+  if (amount < 0) return finish(console, kClerk.belowNothing);
+  if (amount > character.bankGold) return finish(console, kClerk.moreGoldThanInBank);
+  character.bankGold -= amount;
+  character.gold += amount;
+  return finish(console, "Done!");
+}
+
+ScreenId gemSale(Game& game) {
+  save::CharacterRecord& character = game.character;
+  if (character.gems == 0) return refuse(game, kClerk.noGems);
+
+  console::Console& console = game.console;
+  bankTitle(console, " For Sale - Cheap ");
+  console.setColour(2);
+  console.printText("Gems on hand:", kStay);
+  console.printNumber(character.gems, kLineEnd);
+  console.printText(" ", kLineEnd);
+  console.setColour(10);
+  console.printText("We buy gems for 20 gold each.", kLineEnd);
+  console.printText("How many of your gems would you like to sell?", kLineEnd);
+  console.printText("(0 to abort)", kLineEnd);
+  console.printText(" ", kLineEnd);
+
+  const double amount = entryField(console, 11);
+  console.setColour(10, 0);
+  if (amount == 0) return ScreenId::Bank;
+  if (amount < 0) return finish(console, kClerk.belowNothing);
+  if (amount != std::trunc(amount)) return finish(console, kClerk.partOfAGem);
+  if (amount > character.gems) return finish(console, kClerk.moreGemsThanOnHand);
+  character.gems -= amount;
+  character.gold += kGemPrice * amount;
+  return finish(console, "Done!");
+}
+
+ScreenId bankRefusal(Game& game) {
+  console::Console& console = game.console;
+  bankTitle(console, kBankTitle);
+  console.setColour(2);
+  console.printText(game.run.bankRefusal, kLineEnd);
+  console::morePrompt(console, 10);
+  return ScreenId::Bank;
+}
+
+}  // namespace game

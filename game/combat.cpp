@@ -1,0 +1,107 @@
+#include "game/combat.h"
+
+#include <string>
+
+#include "console/idioms.h"
+
+namespace game {
+
+using console::kLineEnd;
+using console::kStay;
+
+namespace {
+
+void hitPointLine(console::Console& console, int row, const std::string& name, double hitPoints) {
+  console.placeCursor(row, 1);
+  console.printText(name, kStay);
+  console.printText("'s Hit Points:", kStay);
+  console.printNumber(hitPoints, kLineEnd);
+}
+
+}  // namespace
+
+ScreenId fightScreen(Game& game) {
+  game.saveCharacter();
+  console::Console& console = game.console;
+  const Monster& monster = game.run.monster;
+
+  console.clearScreen();
+  console.setColour(10);
+  hitPointLine(console, 3, game.character.name, game.character.hitPoints);
+  hitPointLine(console, 4, monster.monsterName, monster.monsterHitPoints);
+  console::menuLine(console, 6, 1, 'A', ")ttack");
+  console::menuLine(console, 7, 1, 'R', ")un Away");
+  console.setColour(10);
+  console.placeCursor(9, 1);
+  console.printText("What do ya do?", kLineEnd);
+
+  for (;;) {
+    const auto key = console.nextKey();
+    if (key == "a" || key == "A") return ScreenId::AttackRound;
+    if (key == "r" || key == "R") return ScreenId::TownSquare;
+  }
+}
+
+ScreenId attackRound(Game& game) {
+  console::Console& console = game.console;
+  save::CharacterRecord& character = game.character;
+  Monster& monster = game.run.monster;
+
+  // The exchange state lives only for this exchange; each damage is read only
+  // when its strike hit.
+  float strikeDraw = static_cast<float>(console.drawRandom(100));
+  const bool playerHit = strikeHits(strikeDraw);
+  const double playerDamage = playerHit ? strikeDamage(character.attack, monster.monsterDefense) : 0;
+
+  strikeDraw = static_cast<float>(console.drawRandom(100));
+  const bool monsterHit = strikeHits(strikeDraw);
+  const double monsterDamage = monsterHit ? strikeDamage(monster.monsterAttack, character.defense) : 0;
+
+  if (monsterHit) {
+    console.clearScreen();
+    console.setColour(10);
+    console.placeCursor(3, 1);
+    if (playerHit) {
+      console.printText("You hit with your", kStay);
+      console.printText(character.weapon, kStay);
+      console.printText(" for", kStay);
+      console.printNumber(playerDamage, kStay);
+      console.printText("damage!", kLineEnd);
+    } else {
+      console.printText("You miss!", kLineEnd);
+    }
+    console.placeCursor(4, 1);
+    console.printText(monster.monsterName, kStay);
+    console.printText(" hits with its ", kStay);
+    console.printText(monster.monsterWeapon, kStay);
+    console.printText(" for", kStay);
+    console.printNumber(monsterDamage, kStay);
+    console.printText("damage!", kLineEnd);
+  } else {
+    // The fight screen stays; only the monster's hit-point line is covered.
+    // The character's strike is not reported, though a hit still counts.
+    console.setColour(10);
+    console.placeCursor(4, 1);
+    console.printText(monster.monsterName, kStay);
+    console.printText(" misses!" + std::string(28, ' '), kLineEnd);
+  }
+  console.pauseSeconds(2);
+
+  if (monsterHit) {
+    character.hitPoints -= monsterDamage;
+    if (character.hitPoints <= 0) {
+      character.hitPoints = 0;
+      return ScreenId::Death;
+    }
+  }
+  if (playerHit) {
+    monster.monsterHitPoints -= playerDamage;
+    if (monster.monsterHitPoints <= 0) {
+      monster.monsterHitPoints = 0;
+      return ScreenId::Victory;
+    }
+  }
+  return ScreenId::FightScreen;
+}
+
+}  // namespace game

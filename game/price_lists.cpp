@@ -1,0 +1,25 @@
+#include "game/price_lists.h"
+
+#include <string_view>
+
+#include "console/idioms.h"
+#include "game/catalogs.h"
+
+namespace game {
+
+namespace {
+
+ScreenId priceList(console::Console& console, std::string_view title, const Catalog& catalog) {
+  console.clearScreen();
+  console::titleBar(console, title, 10, console::Separator::Long);
+  for (const CatalogItem& item : catalog) console.printText(item.menuLine, console::kLineEnd);
+  console::morePrompt(console, 20);
+  return ScreenId::TownSquare;
+}
+
+}  // namespace
+
+ScreenId weaponList(Game& game) { return priceList(game.console, " Weapon List ", weaponCatalog); }
+ScreenId armorList(Game& game) { return priceList(game.console, " Armor List ", armorCatalog); }
+
+}  // namespace game
