@@ -1,8 +1,10 @@
 #include "process_stats.h"
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -10,10 +12,16 @@
 namespace bench {
 
 std::size_t residentBytes() {
-  std::ifstream statm("/proc/self/statm");
-  std::size_t total = 0;
-  std::size_t resident = 0;
-  if (!(statm >> total >> resident)) throw std::runtime_error("cannot read /proc/self/statm");
+  // Read into a buffer on the stack: the sample itself must not take heap.
+  char text[128] = {};
+  const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  const ssize_t got = fd < 0 ? -1 : ::read(fd, text, sizeof text - 1);
+  if (fd >= 0) ::close(fd);
+  unsigned long total = 0;
+  unsigned long resident = 0;
+  if (got <= 0 || std::sscanf(text, "%lu %lu", &total, &resident) != 2) {
+    throw std::runtime_error("cannot read /proc/self/statm");
+  }
   return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }
 
