@@ -11,5 +11,8 @@ namespace bench {
 void measureSaves(const Options& options, Report& report);
 // Resident memory and stack depth over a long scripted run.
 void measureLongRun(const Options& options, Report& report);
+// Bytes and writes to a terminal along a journey; a real session's peak
+// memory.
+void measureJourney(const Options& options, Report& report);
 
 }  // namespace bench

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "process_stats.h"
 #include "pty_session.h"
 
 namespace bench {
@@ -37,12 +38,15 @@ void writeFrames(const std::filesystem::path& file, const std::vector<Frame>& fr
   if (std::fclose(out) != 0 || !written) throw std::runtime_error("cannot write " + file.string());
 }
 
-std::vector<std::size_t> replayFrames(const std::filesystem::path& referenceProgram,
-                                      const std::filesystem::path& folder, const std::vector<Frame>& frames) {
+Replay replayFrames(const std::filesystem::path& referenceProgram, const std::filesystem::path& folder,
+                    const std::vector<Frame>& frames,
+                    const std::function<std::vector<std::string>(std::vector<std::string>)>& wrap) {
   const std::filesystem::path file = folder / "frames.screens";
   writeFrames(file, frames);
-  PtySession session({referenceProgram.string(), file.string()}, folder);
-  std::vector<std::size_t> bytes;
+  std::vector<std::string> command{referenceProgram.string(), file.string()};
+  if (wrap) command = wrap(command);
+  PtySession session(command, folder);
+  Replay replay;
   for (std::size_t i = 0; i < frames.size(); ++i) {
     if (i > 0) session.send("k");
     const TerminalScreen::Cells wanted = cellsOf(frames[i].screen);
@@ -50,13 +54,14 @@ std::vector<std::size_t> replayFrames(const std::filesystem::path& referenceProg
     const Output output = session.readUntil(
         [&wanted](const TerminalScreen& s) { return TerminalScreen::changedCells(s.cells(), wanted) == 0; },
         std::chrono::milliseconds(20), std::chrono::seconds(5));
-    bytes.push_back(output.bytes.size());
+    replay.bytes.push_back(output.bytes.size());
   }
+  replay.peakResidentKiB = processTimes(session.pid()).peakResidentKiB;
   session.send("k");
   if (const int status = session.waitForExit(std::chrono::seconds(5)); status != 0) {
     throw std::runtime_error("the reference program ended with status " + std::to_string(status));
   }
-  return bytes;
+  return replay;
 }
 
 }  // namespace bench

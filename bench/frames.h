@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,11 +24,18 @@ TerminalScreen::Cells cellsOf(const DumpScreen& screen);
 
 void writeFrames(const std::filesystem::path& file, const std::vector<Frame>& frames);
 
+struct Replay {
+  std::vector<std::size_t> bytes;  // for each frame
+  std::size_t peakResidentKiB = 0;  // VmHWM after the last frame
+};
+
 // The reference program draws the frames with erase() and refresh(), one per
-// key, on the same kind of terminal. Returns the bytes it wrote for each
-// frame; throws when a screen it drew does not read back as the frame (the
-// check that the benchmark's terminal reads curses right).
-std::vector<std::size_t> replayFrames(const std::filesystem::path& referenceProgram,
-                                      const std::filesystem::path& folder, const std::vector<Frame>& frames);
+// key, on the same kind of terminal. Throws when a screen it drew does not
+// read back as the frame (the check that the benchmark's terminal reads
+// curses right).
+// `wrap` turns the command into the one run (to run it under a tracer).
+Replay replayFrames(const std::filesystem::path& referenceProgram, const std::filesystem::path& folder,
+                    const std::vector<Frame>& frames,
+                    const std::function<std::vector<std::string>(std::vector<std::string>)>& wrap = nullptr);
 
 }  // namespace bench

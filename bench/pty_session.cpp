@@ -77,6 +77,7 @@ Clock::time_point PtySession::send(std::string_view keys) {
 }
 
 bool PtySession::readSome(std::chrono::milliseconds wait, Output& output) {
+  if (closed_) return false;
   pollfd ready{master_, POLLIN, 0};
   const int got = ::poll(&ready, 1, static_cast<int>(wait.count()));
   if (got < 0) {
@@ -90,7 +91,8 @@ bool PtySession::readSome(std::chrono::milliseconds wait, Output& output) {
   if (n <= 0) {
     if (n < 0 && errno == EINTR) return false;
     // EIO: every copy of the terminal's other side is closed.
-    throw std::runtime_error("the program closed its terminal; screen:\n" + screen_.text());
+    closed_ = true;
+    return false;
   }
   const std::string_view bytes(buffer, static_cast<std::size_t>(n));
   output.bytes.append(bytes);
@@ -111,6 +113,7 @@ Output PtySession::readUntil(const std::function<bool(const TerminalScreen&)>& d
   const Clock::time_point deadline = Clock::now() + limit;
   while (!done(screen_)) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (closed_) throw std::runtime_error("the program ended before the expected screen; screen:\n" + screen_.text());
     if (left.count() <= 0) {
       throw std::runtime_error("the expected screen did not come; screen:\n" + screen_.text());
     }
@@ -147,19 +150,16 @@ int PtySession::waitForExit(std::chrono::milliseconds limit, Output* last) {
       break;
     }
     if (Clock::now() > deadline) throw std::runtime_error("the program did not end; screen:\n" + screen_.text());
-    try {
-      readSome(std::chrono::milliseconds(10), output);
-    } catch (const std::runtime_error&) {
+    if (closed_) {
       // The terminal closed: the program is ending.
       ::waitpid(pid_, &status_, 0);
       exited_ = true;
+      break;
     }
+    readSome(std::chrono::milliseconds(10), output);
   }
   // What it wrote just before it ended is still in the terminal.
-  try {
-    while (readSome(std::chrono::milliseconds(0), output)) {
-    }
-  } catch (const std::runtime_error&) {
+  while (readSome(std::chrono::milliseconds(0), output)) {
   }
   if (last) *last = output;
   if (WIFEXITED(status_)) return WEXITSTATUS(status_);

@@ -59,12 +59,14 @@ class PtySession {
   const TerminalScreen& screen() const { return screen_; }
 
  private:
-  // Reads what is there within `wait`; false when nothing came.
+  // Reads what is there within `wait`; false when nothing came or the
+  // program's side is closed.
   bool readSome(std::chrono::milliseconds wait, Output& output);
 
   pid_t pid_ = -1;
   int master_ = -1;
   bool exited_ = false;
+  bool closed_ = false;  // the program's side of the terminal is closed
   int status_ = 0;
   Clock::time_point started_;
   TerminalScreen screen_;

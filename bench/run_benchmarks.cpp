@@ -29,6 +29,7 @@ struct Group {
 // In the order they run: the quick ones first.
 constexpr Group kGroups[] = {
     {'6', bench::measureSaves},
+    {'1', bench::measureJourney},
     {'5', bench::measureLongRun},
 };
 
