@@ -14,5 +14,12 @@ void measureLongRun(const Options& options, Report& report);
 // Bytes and writes to a terminal along a journey; a real session's peak
 // memory.
 void measureJourney(const Options& options, Report& report);
+// Time from a key to its screen, and from exec to the first screen.
+void measureKeyToScreen(const Options& options, Report& report);
+void measureStartUp(const Options& options, Report& report);
+// CPU time and wake-ups while the game waits for a key.
+void measureIdle(const Options& options, Report& report);
+// Valgrind's leak check of a real session.
+void measureLeaks(const Options& options, Report& report);
 
 }  // namespace bench

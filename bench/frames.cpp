@@ -5,6 +5,7 @@
 
 #include "process_stats.h"
 #include "pty_session.h"
+#include "screen_tests.h"
 
 namespace bench {
 
@@ -38,6 +39,10 @@ void writeFrames(const std::filesystem::path& file, const std::vector<Frame>& fr
   if (std::fclose(out) != 0 || !written) throw std::runtime_error("cannot write " + file.string());
 }
 
+ScreenTest frameShown(const DumpScreen& frame) {
+  return [wanted = cellsOf(frame)](const TerminalScreen& s) { return TerminalScreen::changedCells(s.cells(), wanted) == 0; };
+}
+
 Replay replayFrames(const std::filesystem::path& referenceProgram, const std::filesystem::path& folder,
                     const std::vector<Frame>& frames,
                     const std::function<std::vector<std::string>(std::vector<std::string>)>& wrap) {
@@ -49,11 +54,9 @@ Replay replayFrames(const std::filesystem::path& referenceProgram, const std::fi
   Replay replay;
   for (std::size_t i = 0; i < frames.size(); ++i) {
     if (i > 0) session.send("k");
-    const TerminalScreen::Cells wanted = cellsOf(frames[i].screen);
     // The frame is complete when every cell reads back as the frame.
-    const Output output = session.readUntil(
-        [&wanted](const TerminalScreen& s) { return TerminalScreen::changedCells(s.cells(), wanted) == 0; },
-        std::chrono::milliseconds(20), std::chrono::seconds(5));
+    const Output output = session.readUntil(frameShown(frames[i].screen), std::chrono::milliseconds(20),
+                                            std::chrono::seconds(5));
     replay.bytes.push_back(output.bytes.size());
   }
   replay.peakResidentKiB = processTimes(session.pid()).peakResidentKiB;

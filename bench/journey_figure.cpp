@@ -12,6 +12,7 @@
 #include "game_folder.h"
 #include "journey.h"
 #include "process_stats.h"
+#include "screen_tests.h"
 #include "programs.h"
 #include "write_count.h"
 
@@ -19,9 +20,9 @@ namespace bench {
 
 namespace {
 
-const ScreenTest kTown = shows("Your choice, Wanderer?");
-const ScreenTest kStats = both(shows("'s Stats"), rowHas(13, "<MORE>"));
-const ScreenTest kWeather = both(shows("Today's Weather"), shows("<MORE>"));
+const ScreenTest kTown = townSquareShown();
+const ScreenTest kStats = statsShown();
+const ScreenTest kWeather = weatherShown();
 
 void typeLine(Journey& journey, const std::string& label, const std::string& text, int row, const std::string& before) {
   for (std::size_t i = 1; i <= text.size(); ++i) {

@@ -26,11 +26,11 @@ struct Group {
   void (*measure)(const bench::Options&, bench::Report&);
 };
 
-// In the order they run: the quick ones first.
+// In the order of the figures; the journey also gives figure 5's peak memory.
 constexpr Group kGroups[] = {
+    {'1', bench::measureJourney}, {'2', bench::measureKeyToScreen}, {'3', bench::measureStartUp},
+    {'4', bench::measureIdle},    {'5', bench::measureLongRun},     {'5', bench::measureLeaks},
     {'6', bench::measureSaves},
-    {'1', bench::measureJourney},
-    {'5', bench::measureLongRun},
 };
 
 }  // namespace
