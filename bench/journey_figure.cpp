@@ -4,11 +4,16 @@
 // and the same screens replayed by the reference curses program. The same
 // journey under strace counts the writes of each frame. The journey's peak
 // resident memory is read before it ends.
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
 
+#include "console/console.h"
+#include "console/scripted_device.h"
 #include "figures.h"
+#include "game/dispatcher.h"
+#include "game/game.h"
 #include "game_folder.h"
 #include "journey.h"
 #include "process_stats.h"
@@ -149,6 +154,48 @@ PlayedPart play(const Part& part, const std::filesystem::path& base, const std::
   return played;
 }
 
+// The screens the terminal showed must read as the game's own screen model
+// shows them: the same start with the sample character on the scripted
+// device, through screens that draw nothing random.
+int checkAgainstModel(const std::vector<Step>& places) {
+  struct Visit {
+    std::string_view keys;  // from the screen before to this one
+    std::string_view label;
+  };
+  constexpr Visit kVisits[] = {
+      {" ", "stats"}, {" b", "bank"}, {"lw", "weapon shop"}, {"lt", "training grounds"}};
+  console::FakeClock clock(12 * 360000, "03-07-2025");
+  const TemporaryFolder folder(programFolder(), "model-");
+  prepareSavedGame(folder.path(), clock.dateText());
+  console::ScriptedDevice device(&clock);
+  console::Console console(device, clock);
+  save::GameFiles files(folder.path());
+  game::Game game(console, files);
+  int checked = 0;
+  for (const Visit& visit : kVisits) device.type(visit.keys);
+  device.type("l");  // the key the last screen waits for
+  device.recordScreens(true);
+  try {
+    game::runScreens(game);
+  } catch (const console::InputClosed&) {
+  }
+  // Screen i is the one that waited for key i.
+  std::size_t wait = 0;
+  for (const Visit& visit : kVisits) {
+    wait += visit.keys.size();
+    const std::string model = device.recordedScreens().at(wait).text();
+    const auto step = std::find_if(places.begin(), places.end(), [&](const Step& s) { return s.label == visit.label; });
+    if (step == places.end()) throw std::runtime_error("the journey has no " + std::string(visit.label) + " screen");
+    const std::string shown = TerminalScreen::textOf(cellsOf(step->frame.screen));
+    if (shown != model) {
+      throw std::runtime_error("the terminal showed the " + std::string(visit.label) + " screen as\n" + shown +
+                               "\nbut the game's model holds\n" + model);
+    }
+    ++checked;
+  }
+  return checked;
+}
+
 std::string describe(const OutputKinds& k) {
   if (k.printed + k.erases + k.attributes + k.moves + k.modes + k.queries == 0) return "nothing";
   std::string text;
@@ -217,6 +264,8 @@ void measureJourney(const Options& options, Report& report) {
                 "departure's last line and end", "", played[p].endBytes);
   }
   std::fflush(stdout);
+  report.note(std::to_string(checkAgainstModel(played.back().steps)) +
+              " of the screens shown (stats, bank, weapon shop, training grounds) read as the game's screen model");
 
   if (!redraw) throw std::runtime_error("the journey has no town square redraw");
   report.add({"town square \"?\" redraw (changes no cell)", std::to_string(redraw->frame.bytes) + " B",

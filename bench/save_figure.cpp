@@ -1,6 +1,6 @@
 // Saves: saveCharacter (temporary file, flush, rename, folder flush, for both
 // files) timed one save at a time, beside a plain write of the same bytes into
-// the same files with no flush. Timed with Google Benchmark: one iteration per
+// the same files with no flush; and where a save's time goes. Timed with Google Benchmark: one iteration per
 // repetition, so that the percentiles are those of single saves.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -48,6 +48,26 @@ void plainWrite(const std::filesystem::path& path, const std::string& bytes) {
   }
 }
 
+// Writes the file's bytes to a temporary file beside it, flushes it and
+// renames it over the file; the folder is not flushed.
+void replaceWithoutFolderFlush(const std::filesystem::path& path, const std::string& bytes) {
+  std::string temporary = path.string() + ".XXXXXX";
+  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot create " + temporary);
+  const bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  const bool flushed = ::fsync(fd) == 0;
+  const bool closed = ::close(fd) == 0;
+  if (!written || !flushed || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    throw std::system_error(errno, std::generic_category(), "cannot replace " + path.string());
+  }
+}
+
+void flushFolder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0 || ::fsync(fd) != 0) throw std::system_error(errno, std::generic_category(), "cannot flush the folder");
+  ::close(fd);
+}
+
 double lookUp(const KeepAggregates& kept, const std::string& key) {
   const auto found = kept.values.find(key);
   if (found == kept.values.end()) throw std::runtime_error("no result for " + key);
@@ -72,9 +92,12 @@ void measureSaves(const Options& options, Report& report) {
   const std::string statsBytes = save::statsFileBytes(stats);
   files.saveCharacter(character, stats);  // the files exist before the first timed save
 
-  int argc = 1;
+  // The repetitions of the four benchmarks are interleaved at random, so that
+  // a slow spell of the disk falls on all of them alike.
+  int argc = 2;
   char name[] = "run-benchmarks";
-  char* argv[] = {name, nullptr};
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  char* argv[] = {name, interleave, nullptr};
   benchmark::Initialize(&argc, argv);
   const auto configure = [saves](benchmark::internal::Benchmark* b) {
     b->Iterations(1)
@@ -107,6 +130,15 @@ void measureSaves(const Options& options, Report& report) {
       save::replaceFile(folder.path() / save::kStatsFile, statsBytes);
     }
   }));
+  // The same two files with the folder flushed once, after both renames:
+  // what a save would cost with three flushes instead of four.
+  configure(benchmark::RegisterBenchmark("folderFlushedOnce", [&](benchmark::State& state) {
+    for (auto _ : state) {
+      replaceWithoutFolderFlush(folder.path() / save::kPlayerFile, characterBytes);
+      replaceWithoutFolderFlush(folder.path() / save::kStatsFile, statsBytes);
+      flushFolder(folder.path());
+    }
+  }));
   KeepAggregates kept;
   benchmark::RunSpecifiedBenchmarks(&kept);
   benchmark::ClearRegisteredBenchmarks();
@@ -130,6 +162,9 @@ void measureSaves(const Options& options, Report& report) {
               " (median); the file work alone (replaceFile twice, 2 file and 2 folder flushes) " +
               format(lookUp(kept, "replaceFiles/p50") / 1000.0, 3, "ms") + " median, " +
               format(lookUp(kept, "replaceFiles/p99") / 1000.0, 3, "ms") + " 99th");
+  report.note("the same file work with the folder flushed once after both renames (3 flushes): " +
+              format(lookUp(kept, "folderFlushedOnce/p50") / 1000.0, 3, "ms") + " median, " +
+              format(lookUp(kept, "folderFlushedOnce/p99") / 1000.0, 3, "ms") + " 99th");
   // The folder must hold the two files and nothing else: a save that failed
   // quietly, or left its temporary file behind, would make the figure lie.
   if (files.readCharacter() != character || files.readStats() != stats) {

@@ -14,24 +14,6 @@ constexpr char32_t kLineDrawing[] = {
     U'⎻', U'─', U'⎼', U'⎽', U'├', U'┤', U'┴', U'┬', U'│', U'≤', U'≥', U'π', U'≠', U'£', U'·',
 };
 
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // What the eye sees of a cell: glyph, the colours after reverse video, and
 // the attributes that show on a blank.
 struct Look {
@@ -58,6 +40,24 @@ Look lookOf(const TermCell& c) {
 
 }  // namespace
 
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
 TerminalScreen::TerminalScreen(int rows, int columns)
     : rows_(rows),
       columns_(columns),
@@ -77,9 +77,18 @@ std::string TerminalScreen::rowText(int row) const {
   return text;
 }
 
-std::string TerminalScreen::text() const {
+std::string TerminalScreen::text() const { return textOf(cells(), columns_); }
+
+std::string TerminalScreen::textOf(const Cells& cells, int columns) {
   std::vector<std::string> lines;
-  for (int row = 1; row <= rows_; ++row) lines.push_back(rowText(row));
+  const auto width = static_cast<std::size_t>(columns);
+  for (std::size_t start = 0; start + width <= cells.size(); start += width) {
+    std::size_t last = width;
+    while (last > 0 && cells[start + last - 1].glyph == U' ') --last;
+    std::string line;
+    for (std::size_t c = 0; c < last; ++c) appendUtf8(line, cells[start + c].glyph);
+    lines.push_back(line);
+  }
   while (!lines.empty() && lines.back().empty()) lines.pop_back();
   std::string all;
   for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -35,6 +35,9 @@ struct OutputKinds {
   bool onlyCursorMoves() const { return printed == 0 && erases == 0 && attributes == 0 && modes == 0 && queries == 0; }
 };
 
+// Appends one character as UTF-8.
+void appendUtf8(std::string& out, char32_t c);
+
 class TerminalScreen {
  public:
   static constexpr std::uint8_t kBold = 1, kDim = 2, kItalic = 4, kUnderline = 8, kBlink = 16, kReverse = 32,
@@ -55,8 +58,10 @@ class TerminalScreen {
   const std::vector<TermCell>& cells() const { return alternate_ ? alternateCells_ : mainCells_; }
   // One row as UTF-8, trailing blanks dropped.
   std::string rowText(int row) const;
-  // All rows joined by '\n', trailing empty rows dropped.
+  // All rows joined by '\n', trailing empty rows dropped (as the screen
+  // model's text dump).
   std::string text() const;
+  static std::string textOf(const Cells& cells, int columns = 80);
   bool contains(std::string_view utf8) const;
   int cursorRow() const { return row_; }
   int cursorColumn() const { return column_; }
