@@ -72,6 +72,10 @@ void measureLeaks(const Options& options, Report& report) {
     report.note("skipped: this build has no terminal device, so no game program to run");
     return;
   }
+#ifdef GAME_SANITIZED
+  report.note("skipped: this game is built with AddressSanitizer, which valgrind cannot run");
+  return;
+#endif
   const auto valgrind = tool("valgrind");
   if (!valgrind) {
     report.note("skipped: valgrind is not installed (scripts/install-deps.sh installs it for make bench)");

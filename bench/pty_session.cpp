@@ -25,9 +25,12 @@ PtySession::PtySession(const std::vector<std::string>& command, const std::files
   for (const std::string& argument : command) arguments.push_back(const_cast<char*>(argument.c_str()));
   arguments.push_back(nullptr);
   // A plain environment: the terminal type, a UTF-8 locale, and nothing of
-  // the benchmark's own.
+  // the benchmark's own but the options of a sanitizer build.
   std::vector<std::string> environment{"TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin",
                                        "HOME=" + folder.string()};
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+    if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
+  }
   std::vector<char*> environ_;
   for (std::string& entry : environment) environ_.push_back(entry.data());
   environ_.push_back(nullptr);

@@ -32,12 +32,19 @@ std::vector<std::string> tracedCommand(const std::filesystem::path& strace, cons
 WriteCount countTerminalWrites(const std::filesystem::path& log) {
   std::ifstream in(log);
   if (!in) throw std::runtime_error("no trace written at " + log.string());
+  const WriteCount count = countTerminalWrites(in);
+  if (count.frames == 0) throw std::runtime_error("the trace at " + log.string() + " shows no frame");
+  return count;
+}
+
+WriteCount countTerminalWrites(std::istream& in) {
   WriteCount count;
   long inFrame = 0;
   std::string line;
   while (std::getline(in, line)) {
     // "PID name(fd</path>, ...) = result", the PID padded with blanks
     std::string_view rest(line);
+    rest.remove_prefix(std::min(rest.size(), rest.find_first_not_of(' ')));
     const auto blank = rest.find(' ');
     if (blank == std::string_view::npos) continue;
     rest.remove_prefix(blank);

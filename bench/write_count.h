@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,9 @@ struct WriteCount {
 std::vector<std::string> tracedCommand(const std::filesystem::path& strace, const std::filesystem::path& log,
                                        const std::vector<std::string>& command);
 
-// Reads a log written by that command.
+// Reads a log written by that command; throws when it shows no frame.
 WriteCount countTerminalWrites(const std::filesystem::path& log);
+// The same, from the log's lines.
+WriteCount countTerminalWrites(std::istream& log);
 
 }  // namespace bench
