@@ -211,6 +211,44 @@ std::string describe(const OutputKinds& k) {
   return text;
 }
 
+// The journey again under strace, and the reference's replay of its frames:
+// the writes to the terminal in each frame.
+void countWrites(const Options& options, const std::filesystem::path& game, const std::filesystem::path& strace,
+                 const std::vector<PlayedPart>& played, Report& report) {
+  // The same frames from the reference, under strace too.
+  WriteCount gameWrites;
+  WriteCount referenceWrites;
+  const auto add = [](WriteCount& total, const WriteCount& count) {
+    total.frames += count.frames;
+    total.writes += count.writes;
+    total.framesWithMoreWrites += count.framesWithMoreWrites;
+    total.mostWritesInAFrame = std::max(total.mostWritesInAFrame, count.mostWritesInAFrame);
+    total.writesAtTheEnd += count.writesAtTheEnd;
+  };
+  for (std::size_t p = 0; p < std::size(kParts); ++p) {
+    const TemporaryFolder logs(options.diskFolder, "trace-");
+    const std::filesystem::path log = logs.path() / "game.log";
+    play(kParts[p], options.diskFolder, tracedCommand(strace, log, {game.string()}), std::chrono::milliseconds(100));
+    add(gameWrites, countTerminalWrites(log));
+    const std::filesystem::path referenceLog = logs.path() / "reference.log";
+    std::vector<Frame> frames;
+    for (const Step& step : played[p].steps) frames.push_back(step.frame);
+    replayFrames(referenceProgram(), logs.path(), frames,
+                 [&](std::vector<std::string> command) { return tracedCommand(strace, referenceLog, command); });
+    add(referenceWrites, countTerminalWrites(referenceLog));
+  }
+  const auto perFrame = [](const WriteCount& c) {
+    return format(static_cast<double>(c.writes) / static_cast<double>(std::max(1L, c.frames)), 2, "");
+  };
+  report.note("a frame: what a program writes between two waits for input; the game: " + std::to_string(gameWrites.frames) +
+              " frames, at most " + std::to_string(gameWrites.mostWritesInAFrame) + " writes in one, " +
+              std::to_string(gameWrites.writesAtTheEnd) + " writes after its last wait (last line, terminal restored)");
+  report.note("the reference: " + std::to_string(referenceWrites.frames) + " frames, at most " +
+              std::to_string(referenceWrites.mostWritesInAFrame) + " writes in one");
+  report.add({"writes per mirrored frame", perFrame(gameWrites), perFrame(referenceWrites) + " (curses replay)", "1",
+              gameWrites.framesWithMoreWrites == 0});
+}
+
 }  // namespace
 
 void measureJourney(const Options& options, Report& report) {
@@ -279,50 +317,19 @@ void measureJourney(const Options& options, Report& report) {
   report.add({"journey: bytes in all (" + std::to_string(cells) + " cells changed)", std::to_string(bytes) + " B",
               std::to_string(referenceBytes) + " B", "<= reference", bytes <= referenceBytes});
 
+  report.section("1. Writes to the terminal per mirrored frame (the journey again, under strace -f)");
+  const auto strace = tool("strace");
+  if (!strace) {
+    report.note("skipped: strace is not installed (scripts/install-deps.sh installs it for make bench)");
+  } else {
+    countWrites(options, *game, *strace, played, report);
+  }
+
   const std::size_t peak = played.back().peakResidentKiB;
   const std::size_t referencePeak = replays.back().peakResidentKiB;
   report.section("5. Peak resident memory of a real session (VmHWM, the places journey before quitting)");
   report.add({"peak resident memory", std::to_string(peak) + " KiB", std::to_string(referencePeak) + " KiB (curses replay)",
               "<= 1.5 x reference", static_cast<double>(peak) <= 1.5 * static_cast<double>(referencePeak)});
-
-  report.section("1. Writes to the terminal per mirrored frame (the journey again, under strace -f)");
-  const auto strace = tool("strace");
-  if (!strace) {
-    report.note("skipped: strace is not installed (scripts/install-deps.sh installs it for make bench)");
-    return;
-  }
-  // The same frames from the reference, under strace too.
-  WriteCount gameWrites;
-  WriteCount referenceWrites;
-  const auto add = [](WriteCount& total, const WriteCount& count) {
-    total.frames += count.frames;
-    total.writes += count.writes;
-    total.framesWithMoreWrites += count.framesWithMoreWrites;
-    total.mostWritesInAFrame = std::max(total.mostWritesInAFrame, count.mostWritesInAFrame);
-    total.writesAtTheEnd += count.writesAtTheEnd;
-  };
-  for (std::size_t p = 0; p < std::size(kParts); ++p) {
-    const TemporaryFolder logs(options.diskFolder, "trace-");
-    const std::filesystem::path log = logs.path() / "game.log";
-    play(kParts[p], options.diskFolder, tracedCommand(*strace, log, {game->string()}), std::chrono::milliseconds(100));
-    add(gameWrites, countTerminalWrites(log));
-    const std::filesystem::path referenceLog = logs.path() / "reference.log";
-    std::vector<Frame> frames;
-    for (const Step& step : played[p].steps) frames.push_back(step.frame);
-    replayFrames(referenceProgram(), logs.path(), frames,
-                 [&](std::vector<std::string> command) { return tracedCommand(*strace, referenceLog, command); });
-    add(referenceWrites, countTerminalWrites(referenceLog));
-  }
-  const auto perFrame = [](const WriteCount& c) {
-    return format(static_cast<double>(c.writes) / static_cast<double>(std::max(1L, c.frames)), 2, "");
-  };
-  report.note("a frame: what a program writes between two waits for input; the game: " + std::to_string(gameWrites.frames) +
-              " frames, at most " + std::to_string(gameWrites.mostWritesInAFrame) + " writes in one, " +
-              std::to_string(gameWrites.writesAtTheEnd) + " writes after its last wait (last line, terminal restored)");
-  report.note("the reference: " + std::to_string(referenceWrites.frames) + " frames, at most " +
-              std::to_string(referenceWrites.mostWritesInAFrame) + " writes in one");
-  report.add({"writes per mirrored frame", perFrame(gameWrites), perFrame(referenceWrites) + " (curses replay)", "1",
-              gameWrites.framesWithMoreWrites == 0});
 }
 
 }  // namespace bench
