@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -45,6 +46,24 @@ void writeAll(int fd, std::string_view bytes, const std::string& name) {
   }
 }
 
+// A save killed before its rename leaves its temporary file behind. Only one
+// game saves in a folder at a time (the folder lock), so every temporary of
+// this file's own pattern, ".NAME." and six letters or digits, is such a
+// leftover and can go.
+void removeLeftoverTemporaries(const std::filesystem::path& folder, const std::string& name) {
+  const std::string prefix = "." + name + ".";
+  const auto isLetterOrDigit = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+  };
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+    const std::string found = entry->path().filename().string();
+    if (found.size() != prefix.size() + 6 || found.compare(0, prefix.size(), prefix) != 0) continue;
+    if (!std::all_of(found.begin() + static_cast<std::ptrdiff_t>(prefix.size()), found.end(), isLetterOrDigit)) continue;
+    ::unlink(entry->path().c_str());
+  }
+}
+
 }  // namespace
 
 std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
@@ -72,6 +91,7 @@ void replaceFile(const std::filesystem::path& path, std::string_view bytes) {
   const std::string name = path.filename().string();
   const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
   std::string temporary = (folder / ("." + name + ".XXXXXX")).string();
+  removeLeftoverTemporaries(folder, name);
 
   Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
   if (file.get() < 0) fail("cannot create a file beside " + name);

@@ -20,7 +20,8 @@ inline constexpr std::size_t kLargestFile = 1 << 20;
 std::optional<std::string> readWholeFile(const std::filesystem::path& path);
 
 // Replaces the file with `bytes`. Throws std::system_error on failure; the old
-// file is then untouched and no temporary file is left behind.
+// file is then untouched and no temporary file is left behind. Temporary
+// files of this file that a killed save left behind are removed first.
 void replaceFile(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace save
