@@ -9,8 +9,9 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 play: build
 	@mkdir -p $(PLAY_FOLDER)
-	@# A first start needs PSAV.DAT and TIME.DAT; never copy over a save.
-	@for f in PSAV.DAT TIME.DAT; do [ -e $(PLAY_FOLDER)/$$f ] || cp data/$$f $(PLAY_FOLDER)/$$f; done
+	@# A first start needs PSAV.DAT and TIME.DAT. Copy them only into a folder
+	@# without a character, and never over a file already there.
+	@[ -e $(PLAY_FOLDER)/PLAYER.DAT ] || for f in PSAV.DAT TIME.DAT; do [ -e $(PLAY_FOLDER)/$$f ] || cp data/$$f $(PLAY_FOLDER)/$$f; done
 	cd $(PLAY_FOLDER) && "$(CURDIR)/$(BUILD)/mossglen"
 
 test: build

@@ -1,7 +1,8 @@
 #include "game/startup.h"
 
 #include <cmath>
-#include <limits>
+
+#include "save/line_format.h"
 
 namespace game {
 
@@ -22,8 +23,9 @@ void dayRollover(Game& game, const std::string& today) {
   c.hitPoints = c.maxHitPoints;
   const double interest = c.bankGold * 15;
   c.bankGold = interest + c.bankGold;
-  // A balance grown past the largest double keeps the largest one.
-  if (std::isinf(c.bankGold)) c.bankGold = std::copysign(std::numeric_limits<double>::max(), c.bankGold);
+  // A balance grown past what the file can hold keeps the largest value it
+  // can, so the bank never holds infinity and PLAYER.DAT always reads back.
+  if (std::fabs(c.bankGold) > save::kLargestNumber) c.bankGold = std::copysign(save::kLargestNumber, c.bankGold);
   game.files.writeCharacter(c);
 
   save::StatsRecord& s = game.stats;

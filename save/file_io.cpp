@@ -12,7 +12,12 @@ namespace save {
 
 namespace {
 
-[[noreturn]] void fail(const std::string& what) { throw std::system_error(errno, std::generic_category(), what); }
+// "Cannot <action> <name>: <the system's words for errno>".
+[[noreturn]] void fail(const char* action, const std::string& name) {
+  const int error = errno;
+  throw FileSystemFailure(std::string("Cannot ") + action + " " + name + ": " +
+                          std::generic_category().message(error));
+}
 
 // Closes a descriptor when it goes out of scope.
 class Descriptor {
@@ -40,10 +45,19 @@ void writeAll(int fd, std::string_view bytes, const std::string& name) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
-      fail("cannot write " + name);
+      fail("write", name);
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
+}
+
+// The permissions of the file being replaced, or those a plain create gives.
+mode_t modeFor(const std::filesystem::path& path) {
+  struct stat old {};
+  if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) return old.st_mode & 07777;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
 }
 
 // A save killed before its rename leaves its temporary file behind. Only one
@@ -66,46 +80,58 @@ void removeLeftoverTemporaries(const std::filesystem::path& folder, const std::s
 
 }  // namespace
 
-std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
+std::optional<FileContents> readWholeFile(const std::filesystem::path& path) {
+  const std::string name = path.filename().string();
   Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
   if (file.get() < 0) {
     if (errno == ENOENT) return std::nullopt;
-    fail("cannot open " + path.filename().string());
+    fail("open", name);
   }
-  std::string bytes;
+  // One byte beyond the limit tells whether the file goes on.
+  FileContents contents;
   char buffer[8192];
-  while (bytes.size() < kLargestFile) {
-    const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+  while (contents.bytes.size() <= kLargestFile) {
+    const std::size_t wanted = std::min(sizeof buffer, kLargestFile + 1 - contents.bytes.size());
+    const ssize_t got = ::read(file.get(), buffer, wanted);
     if (got < 0) {
       if (errno == EINTR) continue;
-      fail("cannot read " + path.filename().string());
+      fail("read", name);
     }
     if (got == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(got));
+    contents.bytes.append(buffer, static_cast<std::size_t>(got));
   }
-  if (bytes.size() > kLargestFile) bytes.resize(kLargestFile);
-  return bytes;
+  if (contents.bytes.size() > kLargestFile) {
+    contents.bytes.resize(kLargestFile);
+    contents.cut = true;
+  }
+  return contents;
 }
 
-void replaceFile(const std::filesystem::path& path, std::string_view bytes) {
+void replaceFile(const std::filesystem::path& path, std::string_view bytes,
+                 const std::function<void()>& beforeRename) {
   const std::string name = path.filename().string();
   const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
   std::string temporary = (folder / ("." + name + ".XXXXXX")).string();
+  const mode_t mode = modeFor(path);
   removeLeftoverTemporaries(folder, name);
 
   Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (file.get() < 0) fail("cannot create a file beside " + name);
+  if (file.get() < 0) fail("create", name);
   try {
-    if (::fchmod(file.get(), 0644) != 0) fail("cannot set the mode of " + name);
+    if (::fchmod(file.get(), mode) != 0) fail("set the permissions of", name);
     writeAll(file.get(), bytes, name);
-    if (::fsync(file.get()) != 0) fail("cannot flush " + name);
-    if (!file.close()) fail("cannot close " + name);
-    if (::rename(temporary.c_str(), path.c_str()) != 0) fail("cannot replace " + name);
+    if (::fsync(file.get()) != 0) fail("flush", name);
+    if (!file.close()) fail("close", name);
+    if (beforeRename) beforeRename();
+    if (::rename(temporary.c_str(), path.c_str()) != 0) fail("replace", name);
   } catch (...) {
     ::unlink(temporary.c_str());
     throw;
   }
 
+  // The new file is in place; flushing the folder makes the rename itself
+  // durable. Some file systems cannot flush a folder, and the save is already
+  // complete, so a failure here is not reported.
   Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (directory.get() >= 0) ::fsync(directory.get());
 }

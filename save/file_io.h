@@ -6,22 +6,44 @@
 // file wholly old or wholly new.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace save {
 
-// The whole file, or nothing when it does not exist. Throws std::system_error
-// for any other failure. Reads at most kLargestFile bytes; the rest of a
-// larger file is ignored.
-inline constexpr std::size_t kLargestFile = 1 << 20;
-std::optional<std::string> readWholeFile(const std::filesystem::path& path);
+// A failure of the file system, with a message that names it, such as
+// "Cannot replace PLAYER.DAT: Is a directory".
+class FileSystemFailure : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
-// Replaces the file with `bytes`. Throws std::system_error on failure; the old
+// The game's files are a few hundred bytes; a file is read up to this size
+// and whatever follows is left unread.
+inline constexpr std::size_t kLargestFile = std::size_t{16} << 20;
+
+struct FileContents {
+  std::string bytes;
+  bool cut = false;  // the file holds more than kLargestFile bytes
+};
+
+// The file's bytes, or nothing when it does not exist. Throws
+// FileSystemFailure for any other failure (a folder in its place, say).
+std::optional<FileContents> readWholeFile(const std::filesystem::path& path);
+
+// Replaces the file with `bytes`, keeping its permissions (a new file gets
+// those of a newly created one). Throws FileSystemFailure on failure; the old
 // file is then untouched and no temporary file is left behind. Temporary
 // files of this file that a killed save left behind are removed first.
-void replaceFile(const std::filesystem::path& path, std::string_view bytes);
+//
+// `beforeRename` runs when the temporary file is complete and flushed, just
+// before it is renamed over the old file; tests use it to stop a save there.
+void replaceFile(const std::filesystem::path& path, std::string_view bytes,
+                 const std::function<void()>& beforeRename = {});
 
 }  // namespace save

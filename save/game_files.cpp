@@ -1,8 +1,7 @@
 #include "save/game_files.h"
 
-#include <cmath>
-#include <limits>
-#include <system_error>
+#include <optional>
+#include <utility>
 
 #include "save/file_io.h"
 #include "save/line_format.h"
@@ -26,18 +25,6 @@ constexpr unsigned kSegment = 0x1B3C;
 
 console::ErrorPlace placeOf(Step step) { return {kSegment, step}; }
 
-// A value that is not finite is never written: keep the largest finite one.
-double finite(double value) {
-  if (std::isnan(value)) return 0.0;
-  if (std::isinf(value)) return std::copysign(std::numeric_limits<double>::max(), value);
-  return value;
-}
-float finite(float value) {
-  if (std::isnan(value)) return 0.0F;
-  if (std::isinf(value)) return std::copysign(std::numeric_limits<float>::max(), value);
-  return value;
-}
-
 // Turns a reader's problem into the error stop's message.
 [[noreturn]] void failRead(const ItemReader& reader, const char* fileName, Step step) {
   switch (reader.problem().value_or(ReadProblem::PastEnd)) {
@@ -47,6 +34,8 @@ float finite(float value) {
       throw FileError(std::string("Bad number in ") + fileName, placeOf(step));
     case ReadProblem::TooLarge:
       throw FileError(std::string("Number too large in ") + fileName, placeOf(step));
+    case ReadProblem::TooLong:
+      throw FileError(std::string("Input too long in ") + fileName, placeOf(step));
   }
   throw FileError(kInputPastEnd, placeOf(step));
 }
@@ -54,8 +43,8 @@ float finite(float value) {
 // Reads items into fields, stopping at the first problem.
 class FieldReader {
  public:
-  FieldReader(std::string_view bytes, const char* fileName, Step step)
-      : reader_(bytes), fileName_(fileName), step_(step) {}
+  FieldReader(std::string_view bytes, bool cut, const char* fileName, Step step)
+      : reader_(bytes, cut), fileName_(fileName), step_(step) {}
   void operator()(std::string& field) { field = check(reader_.text()); }
   void operator()(double& field) { field = check(reader_.number()); }
   void operator()(float& field) { field = check(reader_.single()); }
@@ -71,22 +60,22 @@ class FieldReader {
   Step step_;
 };
 
-std::string readFile(const std::filesystem::path& folder, const char* name, Step step) {
-  std::optional<std::string> bytes;
+FileContents readFile(const std::filesystem::path& folder, const char* name, Step step) {
+  std::optional<FileContents> contents;
   try {
-    bytes = readWholeFile(folder / name);
-  } catch (const std::system_error& error) {
-    throw FileError(error.what(), placeOf(step));
+    contents = readWholeFile(folder / name);
+  } catch (const FileSystemFailure& failure) {
+    throw FileError(failure.what(), placeOf(step));
   }
-  if (!bytes) throw FileError(kFileNotFound, placeOf(step));
-  return *bytes;
+  if (!contents) throw FileError(kFileNotFound, placeOf(step));
+  return std::move(*contents);
 }
 
 void writeFile(const std::filesystem::path& folder, const char* name, const std::string& bytes, Step step) {
   try {
     replaceFile(folder / name, bytes);
-  } catch (const std::system_error& error) {
-    throw FileError(error.what(), placeOf(step));
+  } catch (const FileSystemFailure& failure) {
+    throw FileError(failure.what(), placeOf(step));
   }
 }
 
@@ -95,52 +84,52 @@ void writeFile(const std::filesystem::path& folder, const char* name, const std:
 std::string characterFileBytes(const CharacterRecord& c) {
   LineWriter line;
   line.text(c.name)
-      .number(finite(c.experience))
-      .number(finite(c.level))
-      .number(finite(c.monsterFights))
-      .number(finite(c.gold))
+      .number(c.experience)
+      .number(c.level)
+      .number(c.monsterFights)
+      .number(c.gold)
       .text(c.weapon)
       .text(c.armor)
-      .number(finite(c.charm))
+      .number(c.charm)
       .text(c.sex)
-      .number(finite(c.hitPoints))
-      .number(finite(c.maxHitPoints))
-      .number(finite(c.playerFights))
-      .number(finite(c.bankGold))
-      .number(finite(c.attack))
-      .number(finite(c.defense))
-      .number(finite(c.gems))
+      .number(c.hitPoints)
+      .number(c.maxHitPoints)
+      .number(c.playerFights)
+      .number(c.bankGold)
+      .number(c.attack)
+      .number(c.defense)
+      .number(c.gems)
       .endLine();
   return line.bytes();
 }
 
 std::string statsFileBytes(const StatsRecord& s) {
   LineWriter lines;
-  lines.number(finite(s.strength))
-      .number(finite(s.dexterity))
-      .number(finite(s.constitution))
-      .number(finite(s.armorClass))
+  lines.number(s.strength)
+      .number(s.dexterity)
+      .number(s.constitution)
+      .number(s.armorClass)
       .text(s.masterFoughtToday)
       .text(s.spareFlag)
-      .number(finite(s.weaponNumber))
+      .number(s.weaponNumber)
       .endLine()
-      .number(finite(s.spareNumber))
-      .number(finite(s.armorNumber))
-      .number(finite(s.weaponPrice))
-      .number(finite(s.armorPrice))
-      .number(finite(s.weaponBonus))
-      .number(finite(s.armorBonus))
+      .number(s.spareNumber)
+      .number(s.armorNumber)
+      .number(s.weaponPrice)
+      .number(s.armorPrice)
+      .number(s.weaponBonus)
+      .number(s.armorBonus)
       .endLine();
   return lines.bytes();
 }
 
-std::string savedFlagFileBytes(double savedFlag) { return LineWriter().number(finite(savedFlag)).endLine().bytes(); }
+std::string savedFlagFileBytes(double savedFlag) { return LineWriter().number(savedFlag).endLine().bytes(); }
 
 std::string dateFileBytes(const std::string& date) { return LineWriter().text(date).endLine().bytes(); }
 
-CharacterRecord parseCharacter(std::string_view bytes, const char* fileName) {
+CharacterRecord parseCharacter(std::string_view bytes, bool cut) {
   CharacterRecord c;
-  FieldReader read(bytes, fileName, kReadPlayer);
+  FieldReader read(bytes, cut, kPlayerFile, kReadPlayer);
   read(c.name);
   read(c.experience);
   read(c.level);
@@ -160,9 +149,9 @@ CharacterRecord parseCharacter(std::string_view bytes, const char* fileName) {
   return c;
 }
 
-StatsRecord parseStats(std::string_view bytes, const char* fileName) {
+StatsRecord parseStats(std::string_view bytes, bool cut) {
   StatsRecord s;
-  FieldReader read(bytes, fileName, kReadStats);
+  FieldReader read(bytes, cut, kStatsFile, kReadStats);
   read(s.strength);
   read(s.dexterity);
   read(s.constitution);
@@ -179,20 +168,27 @@ StatsRecord parseStats(std::string_view bytes, const char* fileName) {
   return s;
 }
 
-double parseSavedFlag(std::string_view bytes) {
+double parseSavedFlag(std::string_view bytes, bool cut) {
   double flag = 0;
-  FieldReader(bytes, kSavedFlagFile, kReadSavedFlag)(flag);
+  FieldReader(bytes, cut, kSavedFlagFile, kReadSavedFlag)(flag);
   return flag;
 }
 
-std::string parseDate(std::string_view bytes) {
+std::string parseDate(std::string_view bytes, bool cut) {
   std::string date;
-  FieldReader(bytes, kDateFile, kReadDate)(date);
+  FieldReader(bytes, cut, kDateFile, kReadDate)(date);
   return date;
 }
 
-CharacterRecord GameFiles::readCharacter() const { return parseCharacter(readFile(folder_, kPlayerFile, kReadPlayer)); }
-StatsRecord GameFiles::readStats() const { return parseStats(readFile(folder_, kStatsFile, kReadStats)); }
+CharacterRecord GameFiles::readCharacter() const {
+  const auto file = readFile(folder_, kPlayerFile, kReadPlayer);
+  return parseCharacter(file.bytes, file.cut);
+}
+
+StatsRecord GameFiles::readStats() const {
+  const auto file = readFile(folder_, kStatsFile, kReadStats);
+  return parseStats(file.bytes, file.cut);
+}
 
 void GameFiles::writeCharacter(const CharacterRecord& character) const {
   writeFile(folder_, kPlayerFile, characterFileBytes(character), kWritePlayer);
@@ -213,12 +209,16 @@ void GameFiles::saveCharacter(const CharacterRecord& character, const StatsRecor
 }
 
 double GameFiles::readSavedFlag() const {
-  return parseSavedFlag(readFile(folder_, kSavedFlagFile, kReadSavedFlag));
+  const auto file = readFile(folder_, kSavedFlagFile, kReadSavedFlag);
+  return parseSavedFlag(file.bytes, file.cut);
 }
 
 void GameFiles::writeSavedFlag() const { writeFile(folder_, kSavedFlagFile, savedFlagFileBytes(1), kWriteSavedFlag); }
 
-std::string GameFiles::readLastPlayDate() const { return parseDate(readFile(folder_, kDateFile, kReadDate)); }
+std::string GameFiles::readLastPlayDate() const {
+  const auto file = readFile(folder_, kDateFile, kReadDate);
+  return parseDate(file.bytes, file.cut);
+}
 
 void GameFiles::writeLastPlayDate(const std::string& date) const {
   writeFile(folder_, kDateFile, dateFileBytes(date), kWriteDate);

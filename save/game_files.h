@@ -2,13 +2,15 @@
 // TIME.DAT.
 //
 // Offered to: start-up, creation and every screen that saves. Every failure
-// throws FileError with the message the error stop shows ("File not found",
-// "Input past end of file", or one that names the failure). At no time is
-// more than one of the files open.
+// throws FileError with the message the error stop shows: "File not found",
+// one of the reading messages below, or one that names a failure of the file
+// system ("Cannot replace PLAYER.DAT: Is a directory"). At no time is more
+// than one of the files open.
 #pragma once
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "save/file_error.h"
 #include "save/records.h"
@@ -20,18 +22,26 @@ inline constexpr const char* kStatsFile = "statz.dat";
 inline constexpr const char* kSavedFlagFile = "PSAV.DAT";
 inline constexpr const char* kDateFile = "TIME.DAT";
 
-// The bytes each file holds for the given values.
+// The bytes each file holds for the given values. A number that is not
+// finite is written as the nearest value that reads back (see LineWriter).
 std::string characterFileBytes(const CharacterRecord& character);
 std::string statsFileBytes(const StatsRecord& stats);
 std::string savedFlagFileBytes(double savedFlag);
 std::string dateFileBytes(const std::string& date);
 
-// Reading the bytes of each file (what the files below use); FileError on
-// failure, with `fileName` in messages that name the file.
-CharacterRecord parseCharacter(std::string_view bytes, const char* fileName = kPlayerFile);
-StatsRecord parseStats(std::string_view bytes, const char* fileName = kStatsFile);
-double parseSavedFlag(std::string_view bytes);
-std::string parseDate(std::string_view bytes);
+// Reading the bytes of each file (what GameFiles uses), by the rules of
+// ItemReader. A file that cannot be read throws FileError with one of these
+// messages:
+//   "Input past end of file"          the file ends before its last item
+//   "Bad number in PLAYER.DAT"        a number item holds something else
+//   "Number too large in PLAYER.DAT"  a number beyond the range of its field
+//   "Input too long in PLAYER.DAT"    the file is cut at kLargestFile bytes
+//                                     (`cut`) before its last item
+// with the name of the file read.
+CharacterRecord parseCharacter(std::string_view bytes, bool cut = false);
+StatsRecord parseStats(std::string_view bytes, bool cut = false);
+double parseSavedFlag(std::string_view bytes, bool cut = false);
+std::string parseDate(std::string_view bytes, bool cut = false);
 
 class GameFiles {
  public:

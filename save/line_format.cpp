@@ -8,6 +8,20 @@
 
 namespace save {
 
+namespace {
+
+template <typename T>
+T writable(T value, T largest) {
+  if (std::isnan(value)) return T{0};
+  if (std::fabs(value) > largest) return std::copysign(largest, value);
+  return value;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isLineBreak(char c) { return c == '\r' || c == '\n'; }
+
+}  // namespace
+
 void LineWriter::separate() {
   if (lineStarted_) bytes_ += ',';
   lineStarted_ = true;
@@ -23,13 +37,14 @@ LineWriter& LineWriter::text(std::string_view value) {
 
 LineWriter& LineWriter::number(double value) {
   separate();
-  bytes_ += console::fileNumber(value);
+  bytes_ += console::fileNumber(writable(value, kLargestNumber));
   return *this;
 }
 
 LineWriter& LineWriter::number(float value) {
   separate();
-  bytes_ += console::fileNumber(value);
+  // Seven digits of the largest float round down (3.402823E+38), so it reads back.
+  bytes_ += console::fileNumber(writable(value, std::numeric_limits<float>::max()));
   return *this;
 }
 
@@ -39,35 +54,28 @@ LineWriter& LineWriter::endLine() {
   return *this;
 }
 
-namespace {
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-bool isLineBreak(char c) { return c == '\r' || c == '\n'; }
-}  // namespace
-
 std::optional<std::string_view> ItemReader::rawItem(bool* quoted) {
   if (problem_) return std::nullopt;
-  // Blanks and empty lines before an item are skipped.
   while (at_ < bytes_.size() && (isBlank(bytes_[at_]) || isLineBreak(bytes_[at_]))) ++at_;
   if (at_ >= bytes_.size()) {
-    problem_ = ReadProblem::PastEnd;
+    problem_ = cut_ ? ReadProblem::TooLong : ReadProblem::PastEnd;
     return std::nullopt;
   }
 
   std::string_view item;
   *quoted = bytes_[at_] == '"';
   if (*quoted) {
-    const auto closing = bytes_.find('"', at_ + 1);
-    const auto end = closing == std::string_view::npos ? bytes_.size() : closing;
-    item = bytes_.substr(at_ + 1, end - at_ - 1);
-    at_ = closing == std::string_view::npos ? bytes_.size() : closing + 1;
-    // Whatever stands between the closing quote and the next separator is
-    // not part of the item.
+    const auto start = at_ + 1;
+    auto end = bytes_.find_first_of("\"\r\n", start);
+    if (end == std::string_view::npos) end = bytes_.size();
+    item = bytes_.substr(start, end - start);
+    at_ = end;
+    if (at_ < bytes_.size() && bytes_[at_] == '"') ++at_;
     while (at_ < bytes_.size() && bytes_[at_] != ',' && !isLineBreak(bytes_[at_])) ++at_;
   } else {
     const auto start = at_;
     while (at_ < bytes_.size() && bytes_[at_] != ',' && !isLineBreak(bytes_[at_])) ++at_;
     item = bytes_.substr(start, at_ - start);
-    while (!item.empty() && isBlank(item.back())) item.remove_suffix(1);
   }
 
   // One separator ends the item: a comma, or a line end (CR LF, CR or LF).
@@ -77,7 +85,7 @@ std::optional<std::string_view> ItemReader::rawItem(bool* quoted) {
     } else if (bytes_[at_] == '\r') {
       ++at_;
       if (at_ < bytes_.size() && bytes_[at_] == '\n') ++at_;
-    } else if (bytes_[at_] == '\n') {
+    } else {
       ++at_;
     }
   }
@@ -88,7 +96,14 @@ std::optional<std::string> ItemReader::text() {
   bool quoted = false;
   const auto item = rawItem(&quoted);
   if (!item) return std::nullopt;
-  return std::string(*item);
+  if (quoted) return std::string(item->substr(0, kLongestText));
+  std::string value;
+  for (const char c : *item) {
+    if (value.size() == kLongestText) break;
+    if (c != '"') value += c;
+  }
+  while (!value.empty() && isBlank(value.back())) value.pop_back();
+  return value;
 }
 
 std::optional<double> ItemReader::number() {
@@ -99,7 +114,9 @@ std::optional<double> ItemReader::number() {
     problem_ = ReadProblem::NotANumber;
     return std::nullopt;
   }
-  const auto entry = console::parseNumberEntry(*item);
+  std::string_view body = *item;
+  while (!body.empty() && isBlank(body.back())) body.remove_suffix(1);
+  const auto entry = console::parseNumberEntry(body);
   if (entry.outcome == console::NumberEntry::Outcome::Refused) {
     problem_ = ReadProblem::NotANumber;
     return std::nullopt;
@@ -118,7 +135,19 @@ std::optional<float> ItemReader::single() {
     problem_ = ReadProblem::TooLarge;
     return std::nullopt;
   }
-  return static_cast<float>(*value);
+  // Seven digits do not always tell a single from its neighbours: 1E+28 is
+  // nearest to the single 9.9999994E+27, which is written 9.999999E+27. Of
+  // the nearest single and its two neighbours, the first that is written as
+  // the number read is taken, so that a number once written reads back to a
+  // single that is written the same way again.
+  const float nearest = static_cast<float>(*value);
+  const float infinity = std::numeric_limits<float>::infinity();
+  for (const float candidate : {nearest, std::nextafter(nearest, infinity), std::nextafter(nearest, -infinity)}) {
+    if (!std::isfinite(candidate)) continue;
+    const auto written = console::parseNumberEntry(console::fileNumber(candidate));
+    if (written.value == *value) return candidate;
+  }
+  return nearest;
 }
 
 }  // namespace save
