@@ -2,8 +2,9 @@
 // game in the current folder.
 #include <cstdio>
 #include <cstring>
-
+#include <optional>
 #include <system_error>
+#include <utility>
 
 #include "console/terminal_device.h"
 #include "game/dispatcher.h"
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
   // Two games in one folder would overwrite each other's character.
   std::optional<save::FolderLock> lock;
   try {
-    lock = save::FolderLock::acquire(".");
+    if (auto acquired = save::FolderLock::acquire(".")) lock.emplace(std::move(*acquired));
   } catch (const std::system_error& error) {
     std::fprintf(stderr, "mossglen: %s\n", error.what());
     return 1;

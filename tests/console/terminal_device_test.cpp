@@ -1,0 +1,328 @@
+// The terminal device on a pseudo-terminal: each test runs runInTerminal in a
+// child process whose terminal is the slave side, and reads what the child
+// sends from the master side.
+#include "console/terminal_device.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace console {
+namespace {
+
+constexpr int kModesChanged = 99;  // the child's status when the terminal was left changed
+constexpr int kThrew = 50;         // the child's status when runInTerminal let an exception out
+
+bool sameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+bool utf8LocaleExists() {
+  const locale_t probe = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  if (probe == static_cast<locale_t>(nullptr)) return false;
+  freelocale(probe);
+  return true;
+}
+
+// A child on a fresh 80 x 25 pseudo-terminal running `play` through
+// runInTerminal. Its status is runInTerminal's result, or kModesChanged when
+// the terminal modes after it differ from those before.
+class TerminalChild {
+ public:
+  TerminalChild(const char* term, std::function<int(Device&)> play) {
+    int errorPipe[2];
+    if (pipe(errorPipe) != 0) throw std::runtime_error("pipe");
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    std::fflush(nullptr);
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ < 0) throw std::runtime_error("forkpty");
+    if (pid_ == 0) {
+      dup2(errorPipe[1], STDERR_FILENO);
+      close(errorPipe[0]);
+      close(errorPipe[1]);
+      setenv("TERM", term, 1);
+      setenv("LC_ALL", "C.UTF-8", 1);
+      termios before{};
+      tcgetattr(STDIN_FILENO, &before);
+      int status = kThrew;
+      try {
+        status = runInTerminal(play);
+      } catch (...) {
+      }
+      termios after{};
+      if (tcgetattr(STDIN_FILENO, &after) == 0 && !sameModes(before, after)) _exit(kModesChanged);
+      _exit(status);
+    }
+    close(errorPipe[1]);
+    errors_ = errorPipe[0];
+  }
+
+  ~TerminalChild() {
+    if (pid_ > 0 && !waited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+    close(errors_);
+  }
+
+  pid_t pid() const { return pid_; }
+  const std::string& output() const { return output_; }
+
+  // Reads what the child sends until `text` has come; false when the child
+  // ended first (or sent nothing for a long while, so a broken test fails
+  // rather than hangs).
+  bool readUntil(std::string_view text) {
+    const std::size_t from = output_.size();
+    while (output_.find(text, from > text.size() ? from - text.size() : 0) == std::string::npos) {
+      if (readSome(20000) != Read::Data) return false;
+    }
+    return true;
+  }
+
+  void type(std::string_view bytes) const { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+
+  void resize(unsigned short columns, unsigned short rows) const {
+    winsize size{};
+    size.ws_row = rows;
+    size.ws_col = columns;
+    ioctl(master_, TIOCSWINSZ, &size);  // the kernel sends SIGWINCH to the child
+  }
+
+  void hangUp() {
+    close(master_);
+    master_ = -1;
+  }
+
+  // Reads to the end and returns the exit status, or 1000 + the signal that
+  // killed the child. A child that goes quiet without ending is killed, so a
+  // broken test fails rather than hangs.
+  int wait() {
+    Read last = Read::Data;
+    while (master_ >= 0 && (last = readSome(20000)) == Read::Data) {
+    }
+    if (last == Read::Quiet) kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    waited_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+  }
+
+  std::string errors() const {
+    std::string text;
+    char buffer[512];
+    ssize_t got = 0;
+    while ((got = read(errors_, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(got));
+    return text;
+  }
+
+ private:
+  enum class Read { Data, Closed, Quiet };
+  Read readSome(int patienceMs) {
+    pollfd fd{master_, POLLIN, 0};
+    if (poll(&fd, 1, patienceMs) <= 0) return Read::Quiet;
+    char buffer[4096];
+    const ssize_t got = read(master_, buffer, sizeof buffer);
+    if (got <= 0) return Read::Closed;  // EIO: the child closed its side
+    output_.append(buffer, static_cast<std::size_t>(got));
+    return Read::Data;
+  }
+
+  pid_t pid_ = -1;
+  int master_ = -1;
+  int errors_ = -1;
+  bool waited_ = false;
+  std::string output_;
+};
+
+Screen screenWithText(int row, std::string_view text, std::uint8_t foreground = 7, std::uint8_t background = 0) {
+  Screen screen;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    Cell& cell = screen.at(row, static_cast<int>(i) + 1);
+    cell.character = static_cast<unsigned char>(text[i]);
+    cell.foreground = foreground;
+    cell.background = background;
+  }
+  return screen;
+}
+
+// Shows `screen`, then waits for keys until `q`.
+int showAndWaitForQ(Device& device, const Screen& screen) {
+  device.mirror(screen, CursorState{});
+  while (device.readKey(std::nullopt) != KeyText("q")) {
+  }
+  return 7;
+}
+
+TEST(TerminalDevice, AnUnknownTermStopsWithAMessageAndLeavesTheTerminalAlone) {
+  for (const char* term : {"no-such-terminal-here", "dumb"}) {
+    bool played = false;
+    TerminalChild child(term, [&played](Device&) {
+      played = true;
+      return 42;
+    });
+    EXPECT_EQ(child.wait(), 1) << term;
+    EXPECT_EQ(child.output(), "") << term;  // not a byte went to the terminal
+    EXPECT_NE(child.errors().find(std::string("'") + term + "'"), std::string::npos) << term;
+  }
+}
+
+TEST(TerminalDevice, WithoutATerminalItStopsWithAMessage) {
+  int errorPipe[2];
+  ASSERT_EQ(pipe(errorPipe), 0);
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int nothing = open("/dev/null", O_RDWR);
+    dup2(nothing, STDIN_FILENO);
+    dup2(nothing, STDOUT_FILENO);
+    dup2(errorPipe[1], STDERR_FILENO);
+    _exit(runInTerminal([](Device&) { return 42; }));
+  }
+  close(errorPipe[1]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  char buffer[512] = {};
+  const ssize_t got = read(errorPipe[0], buffer, sizeof buffer - 1);
+  close(errorPipe[0]);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_GT(got, 0);
+  EXPECT_NE(std::string(buffer).find("terminal"), std::string::npos);
+}
+
+TEST(TerminalDevice, ControlBytesOfTheModelAreDrawnAsGlyphs) {
+  const bool utf8 = utf8LocaleExists();
+  // A name as an edited save file could hold it: ESC [ 3 1 m, BEL, CR, DEL.
+  const Screen screen = screenWithText(1, "Name:\x1b[31m\x07\r\x7f!", 15, 9);
+  TerminalChild child("xterm-256color", [&screen](Device& device) { return showAndWaitForQ(device, screen); });
+  const std::string drawn = utf8 ? "\xe2\x86\x90[31m\xe2\x80\xa2\xe2\x99\xaa\xe2\x8c\x82!" : "<[31m*~^!";
+  ASSERT_TRUE(child.readUntil(drawn)) << child.output();
+  child.type("q");
+  ASSERT_EQ(child.wait(), 7) << child.errors();
+  EXPECT_EQ(child.output().find('\x07'), std::string::npos);  // no bell was rung
+  EXPECT_EQ(child.output().find('\x7f'), std::string::npos);
+  // After the end the last screen is shown again on the normal screen, as text.
+  const std::size_t end = child.output().rfind("\x1b[?1049l");
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_NE(child.output().find("Name:" + drawn, end), std::string::npos) << child.output().substr(end);
+}
+
+TEST(TerminalDevice, KeysArriveDecodedAndALoneEscArrivesByItself) {
+  TerminalChild child("xterm-256color", [](Device& device) {
+    device.mirror(screenWithText(1, "ready"), CursorState{});
+    std::vector<KeyText> keys;
+    while (keys.size() < 3) keys.push_back(*device.readKey(std::nullopt));
+    if (keys != std::vector<KeyText>{extendedKey(scan::kUp), "a", extendedKey(scan::kF12)}) return 1;
+    device.mirror(screenWithText(1, "first keys fine"), CursorState{});
+    if (device.readKey(std::nullopt) != KeyText(1, kEscape)) return 2;
+    device.mirror(screenWithText(1, "lone Esc came"), CursorState{});
+    return device.readKey(std::nullopt) == KeyText("\x82") ? 7 : 3;  // é typed in UTF-8
+  });
+  ASSERT_TRUE(child.readUntil("ready"));
+  child.type("\x1b[1;5Aa\x1b[24~");
+  ASSERT_TRUE(child.readUntil("first keys fine")) << child.output();
+  child.type("\x1b");  // and nothing after it
+  ASSERT_TRUE(child.readUntil("lone Esc came")) << child.output();
+  child.type("\xc3\xa9");
+  EXPECT_EQ(child.wait(), utf8LocaleExists() ? 7 : 3);
+}
+
+TEST(TerminalDevice, ATimedWaitWithNoKeyEndsWithNothing) {
+  TerminalChild child("xterm-256color", [](Device& device) {
+    device.mirror(screenWithText(1, "waiting"), CursorState{});
+    return device.readKey(std::chrono::milliseconds(50)) == std::nullopt ? 7 : 1;
+  });
+  EXPECT_EQ(child.wait(), 7);
+}
+
+TEST(TerminalDevice, StopSignalsRestoreTheTerminalAndExitWith128PlusTheSignal) {
+  struct Case {
+    const char* what;
+    std::function<void(TerminalChild&)> stop;
+    int status;
+  };
+  const Case cases[] = {
+      {"SIGTERM", [](TerminalChild& child) { kill(child.pid(), SIGTERM); }, 128 + SIGTERM},
+      {"SIGINT", [](TerminalChild& child) { kill(child.pid(), SIGINT); }, 128 + SIGINT},
+      {"SIGQUIT", [](TerminalChild& child) { kill(child.pid(), SIGQUIT); }, 128 + SIGQUIT},
+      {"SIGHUP", [](TerminalChild& child) { kill(child.pid(), SIGHUP); }, 128 + SIGHUP},
+      {"Ctrl+C typed", [](TerminalChild& child) { child.type("\x03"); }, 128 + SIGINT},
+  };
+  for (const Case& c : cases) {
+    TerminalChild child("xterm-256color", [](Device& device) { return showAndWaitForQ(device, screenWithText(1, "playing")); });
+    ASSERT_TRUE(child.readUntil("playing")) << c.what;
+    c.stop(child);
+    EXPECT_EQ(child.wait(), c.status) << c.what;  // kModesChanged if the modes were left raw
+    EXPECT_NE(child.output().find("\x1b[?1049l"), std::string::npos) << c.what;  // left the full screen
+  }
+}
+
+// A program that does not come back to a wait after a stop signal is ended by
+// the next one, straight from the handler, which still restores the terminal.
+TEST(TerminalDevice, ASecondStopSignalEndsABusyProgramFromTheHandler) {
+  TerminalChild child("xterm-256color", [](Device& device) -> int {
+    device.mirror(screenWithText(1, "busy"), CursorState{});
+    for (;;) pause();
+  });
+  ASSERT_TRUE(child.readUntil("busy"));
+  const std::size_t before = child.output().size();
+  // Two different signals, so that they cannot merge; the kernel may hand
+  // them over in either order, and the second one sets the status.
+  kill(child.pid(), SIGTERM);
+  kill(child.pid(), SIGINT);
+  const int status = child.wait();
+  EXPECT_TRUE(status == 128 + SIGINT || status == 128 + SIGTERM) << status;
+  EXPECT_NE(child.output().find("\x1b[?1049l", before), std::string::npos);  // left the full screen
+}
+
+TEST(TerminalDevice, AHangUpEndsTheProgram) {
+  TerminalChild child("xterm-256color", [](Device& device) { return showAndWaitForQ(device, screenWithText(1, "playing")); });
+  ASSERT_TRUE(child.readUntil("playing"));
+  child.hangUp();
+  const int status = child.wait();
+  // The hang-up signal or the end of input, whichever the child sees first.
+  EXPECT_TRUE(status == 0 || status == 128 + SIGHUP) << status;
+}
+
+TEST(TerminalDevice, ASmallWindowAsksForMoreRoomAndTheGameComesBack) {
+  TerminalChild child("xterm-256color", [](Device& device) { return showAndWaitForQ(device, screenWithText(1, "the town")); });
+  ASSERT_TRUE(child.readUntil("the town"));
+  child.resize(60, 20);
+  ASSERT_TRUE(child.readUntil("larger")) << child.output();
+  const std::size_t messageAt = child.output().size();
+  child.resize(80, 25);
+  ASSERT_TRUE(child.readUntil("the town")) << child.output().substr(messageAt);
+  child.type("q");
+  EXPECT_EQ(child.wait(), 7);
+}
+
+TEST(TerminalDevice, AGameThatThrowsLeavesTheTerminalRestored) {
+  TerminalChild child("xterm-256color", [](Device& device) -> int {
+    device.mirror(screenWithText(1, "about to fail"), CursorState{});
+    throw std::logic_error("broken");
+  });
+  // The exception comes out of runInTerminal, with the terminal restored.
+  EXPECT_EQ(child.wait(), kThrew);
+  EXPECT_NE(child.output().find("\x1b[?1049l"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace console
