@@ -31,6 +31,7 @@ thread_local std::size_t liveHeapBytes = 0;
 // within a few thousand bytes.
 constexpr std::size_t kMostHeldHeap = 2048;
 constexpr std::size_t kRepeatedBytes = 4096;
+constexpr std::size_t kLongestChunk = 63;
 
 using Clock = console::KeyDecoder::Clock;
 
@@ -120,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t at = 0;
     std::string_view lastChunk;
     while (at + 2 <= size) {
-      const std::size_t length = data[at] % 64U;
+      const std::size_t length = data[at] % (kLongestChunk + 1);
       now += std::chrono::milliseconds(data[at + 1]);
       at += 2;
       const std::size_t taken = length < size - at ? length : size - at;
@@ -133,11 +134,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The last chunk again and again at the same moment, some thousands of
     // bytes in all: input that keeps the decoder in one state (inside a long
-    // sequence, say) must not make it hold more.
+    // sequence, say) must not make it hold more. It goes in slices of a
+    // chunk's largest length, as the terminal device feeds what each read
+    // gave and takes the keys before it reads again. The copies stand in a
+    // fixed buffer, so that the heap still shows only the decoder.
     if (!lastChunk.empty()) {
-      for (std::size_t repeated = 0; repeated < kRepeatedBytes; repeated += lastChunk.size()) {
-        decoder.feed(lastChunk, now);
-        bytesFed += lastChunk.size();
+      static char repeated[kRepeatedBytes];
+      for (std::size_t i = 0; i < kRepeatedBytes; ++i) repeated[i] = lastChunk[i % lastChunk.size()];
+      for (std::size_t from = 0; from < kRepeatedBytes; from += kLongestChunk) {
+        const std::size_t length = kRepeatedBytes - from < kLongestChunk ? kRepeatedBytes - from : kLongestChunk;
+        decoder.feed(std::string_view(repeated + from, length), now);
+        bytesFed += length;
         drain();
       }
     }
