@@ -28,11 +28,10 @@ void choiceRow(console::Console& console, int row, std::string_view key, std::st
   textAt(console, row, 23, rest);
 }
 
-// A draw of 1 to n in which 1 and 2 count as 3.
-float rollAttribute(console::Console& console, int n) {
-  const int value = console.drawRandom(n);
-  return static_cast<float>(value < 3 ? 3 : value);
-}
+// Draws of 1 and 2 count as 3.
+int atLeastThree(int draw) { return draw < 3 ? 3 : draw; }
+
+float rollAttribute(console::Console& console, int n) { return static_cast<float>(atLeastThree(console.drawRandom(n))); }
 
 // One of the six rolled values: "Str", ":" three columns right, the value.
 void rolledValue(console::Console& console, int row, int column, std::string_view label, float value) {
@@ -57,6 +56,16 @@ int attributeModifier(int value) {
     case 18: return 3;
     default: return 0;
   }
+}
+
+int armorClassFor(int draw, int dexterity) {
+  const int armorClass = atLeastThree(draw) + attributeModifier(dexterity);
+  return armorClass == 0 ? 1 : armorClass;
+}
+
+int maxHitPointsFor(int draw, int constitution) {
+  const int maxHitPoints = atLeastThree(draw) + attributeModifier(constitution);
+  return maxHitPoints < 10 ? 10 : maxHitPoints;
 }
 
 ScreenId wannaPlay(Game& game) {
@@ -147,10 +156,8 @@ ScreenId attributeRoll(Game& game) {
   s.dexterity = rollAttribute(console, 18);
   s.constitution = rollAttribute(console, 18);
   c.charm = rollAttribute(console, 18);
-  s.armorClass = rollAttribute(console, 18) + static_cast<float>(attributeModifier(static_cast<int>(s.dexterity)));
-  if (s.armorClass == 0) s.armorClass = 1;
-  c.maxHitPoints = rollAttribute(console, 20) + static_cast<float>(attributeModifier(static_cast<int>(s.constitution)));
-  if (c.maxHitPoints < 10) c.maxHitPoints = 10;
+  s.armorClass = static_cast<float>(armorClassFor(console.drawRandom(18), static_cast<int>(s.dexterity)));
+  c.maxHitPoints = static_cast<float>(maxHitPointsFor(console.drawRandom(20), static_cast<int>(s.constitution)));
 
   console.clearScreen();
   console.setColour(10);

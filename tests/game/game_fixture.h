@@ -6,9 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "console/console.h"
+#include "console/random.h"
 #include "console/scripted_device.h"
 #include "game/dispatcher.h"
 #include "game/game.h"
@@ -18,6 +24,40 @@ namespace game::testing {
 // The Wanderer: the character of the example files, as created on 03-07-2025.
 save::CharacterRecord wanderer();
 save::StatsRecord wandererStats();
+
+// The two separator rows, as the screens show them.
+inline constexpr std::string_view kShortSeparator = "-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-";
+inline constexpr std::string_view kLongSeparator =
+    "-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-";
+
+// Compares a screen dump (Screen::text(), foregroundText() or
+// backgroundText()) with the expected rows, row 1 first. Trailing blanks of a
+// row and trailing empty rows do not count. A failure shows both screens.
+::testing::AssertionResult rowsAre(const std::string& dump, const std::vector<std::string>& expected);
+
+// Two screens look the same: the same characters, the same colours of every
+// character that is not blank, the same backgrounds.
+::testing::AssertionResult looksTheSame(const console::Screen& seen, const console::Screen& expected);
+
+// One row of text with each piece starting at its 1-based column:
+// placed({{1, "(F)ight"}, {40, "(I)nn"}}).
+std::string placed(std::initializer_list<std::pair<int, std::string_view>> pieces);
+
+// The colour row that goes with a text row: each non-blank character becomes
+// `digit` (a hex digit as the colour dumps show it: 'a' for 10, 'f' for 15).
+std::string painted(std::string_view text, char digit);
+
+// The console's draws worked out apart from the console: the same generator,
+// fed the same time of day.
+struct ReferenceDraws {
+  console::RandomGenerator generator;
+  int draw(int n, int hundredths) { return generator.draw(n, console::secondsOfDay(hundredths)); }
+};
+
+// The first clock value (hundredths since midnight, from `from` on) for which
+// `wanted` holds, given fresh reference draws; -1 when there is none. Tests
+// use it to choose a clock that gives the draws they need.
+int findClock(const std::function<bool(ReferenceDraws&, int hundredths)>& wanted, int from = 0);
 
 class GameFixture : public ::testing::Test {
  protected:

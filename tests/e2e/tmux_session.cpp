@@ -1,0 +1,291 @@
+#include "tmux_session.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "save/folder_lock.h"
+
+namespace e2e {
+
+namespace {
+
+constexpr auto kPollEvery = 25ms;
+constexpr const char* kSessionName = "journey";
+
+std::vector<std::string> splitRows(const std::string& text) {
+  std::vector<std::string> rows;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) rows.push_back(line);
+  return rows;
+}
+
+// Applies one SGR parameter list ("1;32", "38;5;10", "0", "") to a cell's colours.
+void applySgr(std::string_view parameters, PaneCell& pen) {
+  std::vector<int> values;
+  std::string number;
+  for (const char c : parameters) {
+    if (c == ';' || c == ':') {
+      values.push_back(number.empty() ? 0 : std::atoi(number.c_str()));
+      number.clear();
+    } else {
+      number += c;
+    }
+  }
+  values.push_back(number.empty() ? 0 : std::atoi(number.c_str()));
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const int v = values[i];
+    if (v == 0) {
+      pen = PaneCell{};
+    } else if (v == 1) {
+      pen.bold = true;
+    } else if (v == 22) {
+      pen.bold = false;
+    } else if (v >= 30 && v <= 37) {
+      pen.foreground = v - 30;
+    } else if (v == 39) {
+      pen.foreground = -1;
+    } else if (v >= 40 && v <= 47) {
+      pen.background = v - 40;
+    } else if (v == 49) {
+      pen.background = -1;
+    } else if (v >= 90 && v <= 97) {
+      pen.foreground = v - 90 + 8;
+    } else if (v >= 100 && v <= 107) {
+      pen.background = v - 100 + 8;
+    } else if ((v == 38 || v == 48) && i + 2 < values.size() && values[i + 1] == 5) {
+      (v == 38 ? pen.foreground : pen.background) = values[i + 2];
+      i += 2;
+    }
+  }
+}
+
+}  // namespace
+
+std::string shellQuote(std::string_view text) {
+  std::string quoted = "'";
+  for (const char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+CommandResult runCommand(const std::string& command) {
+  CommandResult result;
+  FILE* pipe = popen((command + " </dev/null 2>&1").c_str(), "r");
+  if (!pipe) return result;
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.output.append(buffer, got);
+  const int status = pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+bool tmuxAvailable() { return runCommand("command -v tmux").status == 0; }
+
+std::string gameProgram() {
+  const char* program = std::getenv("MOSSGLEN_BINARY");
+  if (!program || !*program || !std::filesystem::exists(program)) return "";
+  return std::filesystem::absolute(program).string();
+}
+
+std::vector<PaneRow> parseColouredCapture(std::string_view captured) {
+  std::vector<PaneRow> rows;
+  PaneRow row;
+  PaneCell pen;
+  for (std::size_t i = 0; i < captured.size(); ++i) {
+    const char c = captured[i];
+    if (c == '\x1b' && i + 1 < captured.size() && captured[i + 1] == '[') {
+      const std::size_t end = captured.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", i + 2);
+      if (end == std::string_view::npos) break;
+      if (captured[end] == 'm') applySgr(captured.substr(i + 2, end - i - 2), pen);
+      i = end;
+    } else if (c == '\n') {
+      row.resize(80, PaneCell{});
+      rows.push_back(row);
+      row.clear();
+    } else {
+      PaneCell cell = pen;
+      cell.character = c;
+      row.push_back(cell);
+    }
+  }
+  if (!row.empty()) {
+    row.resize(80, PaneCell{});
+    rows.push_back(row);
+  }
+  rows.resize(25, PaneRow(80, PaneCell{}));
+  return rows;
+}
+
+TmuxSession::TmuxSession(const std::filesystem::path& folder, const std::string& command) {
+  std::random_device seed;
+  socket_ = "mossglen-e2e-" + std::to_string(getpid()) + "-" + std::to_string(seed());
+  statusFile_ = std::filesystem::temp_directory_path() / (socket_ + ".status");
+  // After the program the shell writes its exit status aside and stays, so
+  // that the pane keeps the program's last screen exactly as it was left.
+  const std::string kept = command + "; echo $? > " + shellQuote(statusFile_.string()) + "; exec sleep 600";
+  const CommandResult result = tmux("set-option -g default-terminal tmux-256color \\; new-session -d -x 80 -y 25 -s " +
+                                    std::string(kSessionName) + " -c " + shellQuote(folder.string()) + " " +
+                                    shellQuote(kept));
+  started_ = result.status == 0;
+  if (!started_) {
+    ADD_FAILURE() << "tmux did not start: " << result.output;
+    return;
+  }
+  std::string socketPath = tmux("display-message -p '#{socket_path}'").output;
+  socketPath.erase(socketPath.find_last_not_of('\n') + 1);
+  socketPath_ = socketPath;
+}
+
+TmuxSession::~TmuxSession() {
+  tmux("kill-server");
+  std::error_code ignored;
+  std::filesystem::remove(statusFile_, ignored);
+  // The server leaves its socket file behind.
+  if (!socketPath_.empty()) std::filesystem::remove(socketPath_, ignored);
+}
+
+CommandResult TmuxSession::tmux(const std::string& arguments) const {
+  return runCommand("tmux -f /dev/null -L " + shellQuote(socket_) + " " + arguments);
+}
+
+void TmuxSession::type(std::string_view text) const {
+  tmux("send-keys -t " + std::string(kSessionName) + " -l " + shellQuote(text));
+}
+
+void TmuxSession::press(std::string_view keyName) const {
+  tmux("send-keys -t " + std::string(kSessionName) + " " + shellQuote(keyName));
+}
+
+std::vector<std::string> TmuxSession::rows() const {
+  std::vector<std::string> rows = splitRows(tmux("capture-pane -p -t " + std::string(kSessionName)).output);
+  for (std::string& row : rows) row.erase(row.find_last_not_of(' ') + 1);
+  rows.resize(25);
+  return rows;
+}
+
+std::vector<PaneRow> TmuxSession::cells() const {
+  return parseColouredCapture(tmux("capture-pane -p -e -t " + std::string(kSessionName)).output);
+}
+
+std::string TmuxSession::pane() const {
+  std::string shown = "the pane:\n";
+  int number = 0;
+  for (const std::string& row : rows()) {
+    char prefix[8];
+    std::snprintf(prefix, sizeof prefix, "%2d |", ++number % 100);
+    shown += prefix + row + "\n";
+  }
+  return shown;
+}
+
+bool TmuxSession::waitUntil(const std::function<bool(const std::vector<std::string>&)>& ready,
+                            std::chrono::milliseconds limit) const {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (ready(rows())) return true;
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(kPollEvery);
+  }
+}
+
+bool TmuxSession::waitFor(std::string_view text, std::chrono::milliseconds limit) const {
+  return waitUntil(
+      [&](const std::vector<std::string>& rows) {
+        return std::any_of(rows.begin(), rows.end(),
+                           [&](const std::string& row) { return row.find(text) != std::string::npos; });
+      },
+      limit);
+}
+
+int TmuxSession::waitForExit(std::chrono::milliseconds limit) const {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    std::ifstream in(statusFile_);
+    std::string status;
+    // The shell writes the status and a line end once the program has ended.
+    if (std::getline(in, status) && in.good()) return std::atoi(status.c_str());
+    if (std::chrono::steady_clock::now() > until) return -1;
+    std::this_thread::sleep_for(kPollEvery);
+  }
+}
+
+std::string placed(std::initializer_list<std::pair<int, std::string_view>> pieces) {
+  std::string row;
+  for (const auto& [column, text] : pieces) {
+    const auto at = static_cast<std::size_t>(column - 1);
+    if (row.size() < at + text.size()) row.resize(at + text.size(), ' ');
+    row.replace(at, text.size(), text);
+  }
+  return row;
+}
+
+::testing::AssertionResult screenIs(const std::vector<std::string>& rows, const std::vector<std::string>& expected) {
+  auto trimmed = [](std::string row) { return row.erase(row.find_last_not_of(' ') + 1); };
+  const std::size_t count = std::max<std::size_t>({rows.size(), expected.size(), 25});
+  bool same = true;
+  std::string shown;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string got = i < rows.size() ? trimmed(rows[i]) : "";
+    const std::string want = i < expected.size() ? trimmed(expected[i]) : "";
+    char number[8];
+    std::snprintf(number, sizeof number, "%2d", static_cast<int>(i + 1) % 100);
+    shown += std::string(got == want ? "  " : "! ") + number + " got  |" + got + "|\n";
+    if (got != want) {
+      shown += std::string("   ") + number + " want |" + want + "|\n";
+      same = false;
+    }
+  }
+  if (same) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the screen differs (\"!\" marks a difference)\n" << shown;
+}
+
+PlayFolder::PlayFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "mossglen-e2e-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+  path_ = pattern;
+  std::ofstream(path_ / "PSAV.DAT", std::ios::binary) << kNewGameFlag;
+  std::ofstream(path_ / "TIME.DAT", std::ios::binary) << kNewGameDate;
+}
+
+PlayFolder::~PlayFolder() {
+  if (::testing::Test::HasFailure()) {
+    std::cerr << "game folder kept for inspection: " << path_ << "\n";
+    return;
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string PlayFolder::read(const std::string& name) const {
+  std::ifstream in(path_ / name, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+bool PlayFolder::has(const std::string& name) const { return std::filesystem::exists(path_ / name); }
+
+std::vector<std::string> PlayFolder::names() const {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+    const std::string name = entry.path().filename().string();
+    if (name != save::kLockFile) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace e2e
