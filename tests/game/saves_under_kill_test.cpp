@@ -91,8 +91,9 @@ class WatchedDevice final : public console::Device {
 };
 
 // Plays `keys` from the town square with the records loaded from `folder`.
-// Returns when the keys run out.
-void play(const std::filesystem::path& folder, const std::string& keys, std::function<void()> onWait) {
+// Returns -1 when the keys ran out, else the exit status the game ended with
+// (1 after the error stop).
+int play(const std::filesystem::path& folder, const std::string& keys, std::function<void()> onWait) {
   console::FakeClock clock{12 * 360000, "03-07-2025"};
   console::ScriptedDevice scripted{&clock};
   scripted.type(keys);
@@ -102,8 +103,9 @@ void play(const std::filesystem::path& folder, const std::string& keys, std::fun
   Game game{console, files};
   files.loadCharacter(game.character, game.stats);
   try {
-    runScreens(game, ScreenId::TownSquare);
+    return runScreens(game, ScreenId::TownSquare);
   } catch (const console::InputClosed&) {
+    return -1;
   }
 }
 
@@ -165,7 +167,7 @@ class SavesUnderKill : public GameFixture {
       statsContents.insert(readBytes(reference / save::kStatsFile));
     };
     note();
-    play(reference, keys, note);
+    ASSERT_EQ(play(reference, keys, note), -1) << "the game ended before its keys";
     std::filesystem::remove_all(reference);
   }
 
@@ -175,7 +177,7 @@ class SavesUnderKill : public GameFixture {
 
 TEST_F(SavesUnderKill, EachFileIsWhollyOldOrWhollyNewAndTemporariesDoNotPileUp) {
   const std::string keys = scriptOfRounds(20);
-  learnContents(keys);
+  ASSERT_NO_FATAL_FAILURE(learnContents(keys));
   // The script really changes both files, or the checks below prove nothing.
   ASSERT_GE(characterContents.size(), 6U);
   ASSERT_GE(statsContents.size(), 2U);
@@ -186,6 +188,8 @@ TEST_F(SavesUnderKill, EachFileIsWhollyOldOrWhollyNewAndTemporariesDoNotPileUp) 
   const std::string startStats = save::statsFileBytes(wandererStats());
   ASSERT_EQ(characterContents.count(startCharacter), 1U);
   ASSERT_EQ(statsContents.count(startStats), 1U);
+  std::cout << "the script writes " << characterContents.size() << " contents of PLAYER.DAT and "
+            << statsContents.size() << " of statz.dat\n";
   std::cout << "game folder " << gameFolder << " on " << fileSystemOf(gameFolder) << "\n";
 
   std::random_device seed;
@@ -216,10 +220,11 @@ TEST_F(SavesUnderKill, EachFileIsWhollyOldOrWhollyNewAndTemporariesDoNotPileUp) 
       ::close(waits[0]);
       int status = 0;
       try {
-        play(gameFolder, keys, [&] {
+        const int ended = play(gameFolder, keys, [&] {
           const char wait = 'w';
           if (::write(waits[1], &wait, 1) != 1) std::_Exit(4);
         });
+        if (ended != -1) status = 5;
       } catch (...) {
         status = 3;
       }
@@ -242,7 +247,7 @@ TEST_F(SavesUnderKill, EachFileIsWhollyOldOrWhollyNewAndTemporariesDoNotPileUp) 
     if (WIFEXITED(status)) {
       // The script ran out before the kill: no kill to check, but the
       // child must not have failed.
-      ASSERT_EQ(WEXITSTATUS(status), 0) << "the game stopped on its own";
+      ASSERT_EQ(WEXITSTATUS(status), 0) << "the game stopped on its own (3: an exception, 5: the error stop)";
       continue;
     }
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
@@ -287,7 +292,7 @@ TEST_F(SavesUnderKill, EachFileIsWhollyOldOrWhollyNewAndTemporariesDoNotPileUp) 
   // clears what the kills left.
   writeBytes(gameFolder / save::kPlayerFile, startCharacter);
   writeBytes(gameFolder / save::kStatsFile, startStats);
-  play(gameFolder, roundOfKeys(), [] {});
+  EXPECT_EQ(play(gameFolder, roundOfKeys(), [] {}), -1);
   const Leftovers left = leftoversIn(gameFolder);
   EXPECT_EQ(left.temporaries(), 0);
   EXPECT_TRUE(left.strangers.empty());
