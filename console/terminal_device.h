@@ -1,6 +1,6 @@
 // The terminal device: the real terminal, through ncursesw.
 //
-// Offered to: main only. It mirrors the console's screen model to the
+// Offered to: main (and its own tests). It mirrors the console's screen model to the
 // terminal (only what changed), reads keys as the console's key texts, and
 // restores the terminal on every way out. Nothing else includes curses.
 #pragma once

@@ -70,6 +70,23 @@ ScreenId finish(console::Console& console, std::string_view line) {
   return ScreenId::Bank;
 }
 
+// A deposit or a withdrawal of the typed amount from one balance to the
+// other: 0 aborts, 1 moves all of it, anything else must be covered.
+ScreenId moveGold(console::Console& console, double amount, double& from, double& to, std::string_view tooMuch) {
+  console.setColour(10, 0);
+  if (amount == 0) return ScreenId::Bank;
+  if (amount == 1) {
+    to += from;
+    from = 0;
+    return finish(console, "Done!");
+  }
+  if (amount < 0) return finish(console, kClerk.belowNothing);
+  if (amount > from) return finish(console, tooMuch);
+  from -= amount;
+  to += amount;
+  return finish(console, "Done!");
+}
+
 }  // namespace
 
 ScreenId bank(Game& game) {
@@ -112,18 +129,7 @@ ScreenId deposit(Game& game) {
   console.printText("(1 for all of it, 0 to abort)", kLineEnd);
 
   const double amount = entryField(console, 10);
-  console.setColour(10, 0);
-  if (amount == 0) return ScreenId::Bank;
-  if (amount == 1) {
-    character.bankGold += character.gold;
-    character.gold = 0;
-    return finish(console, "Done!");
-  }
-  if (amount < 0) return finish(console, kClerk.belowNothing);
-  if (amount > character.gold) return finish(console, kClerk.moreGoldThanOnHand);
-  character.gold -= amount;
-  character.bankGold += amount;
-  return finish(console, "Done!");
+  return moveGold(console, amount, character.gold, character.bankGold, kClerk.moreGoldThanOnHand);
 }
 
 ScreenId withdrawal(Game& game) {
@@ -143,18 +149,7 @@ ScreenId withdrawal(Game& game) {
   console.printText("(1 for all of it, 0 to abort)", kLineEnd);
 
   const double amount = entryField(console, 10);
-  console.setColour(10, 0);
-  if (amount == 0) return ScreenId::Bank;
-  if (amount == 1) {
-    character.gold += character.bankGold;
-    character.bankGold = 0;
-    return finish(console, "Done!");
-  }
-  if (amount < 0) return finish(console, kClerk.belowNothing);
-  if (amount > character.bankGold) return finish(console, kClerk.moreGoldThanInBank);
-  character.bankGold -= amount;
-  character.gold += amount;
-  return finish(console, "Done!");
+  return moveGold(console, amount, character.bankGold, character.gold, kClerk.moreGoldThanInBank);
 }
 
 ScreenId gemSale(Game& game) {

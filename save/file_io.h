@@ -38,7 +38,8 @@ std::optional<FileContents> readWholeFile(const std::filesystem::path& path);
 
 // Replaces the file with `bytes`, keeping its permissions (a new file gets
 // those of a newly created one). Throws FileSystemFailure on failure; the old
-// file is then untouched and no temporary file is left behind.
+// file is then untouched and no temporary file is left behind. Temporary
+// files of this file that a killed save left behind are removed first.
 //
 // `beforeRename` runs when the temporary file is complete and flushed, just
 // before it is renamed over the old file; tests use it to stop a save there.
