@@ -108,7 +108,7 @@ std::optional<FileContents> readWholeFile(const std::filesystem::path& path) {
 }
 
 void replaceFile(const std::filesystem::path& path, std::string_view bytes,
-                 const std::function<void()>& beforeRename) {
+                 const std::function<void()>& beforeRename, FolderFlush folderFlush) {
   const std::string name = path.filename().string();
   const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
   std::string temporary = (folder / ("." + name + ".XXXXXX")).string();
@@ -129,6 +129,7 @@ void replaceFile(const std::filesystem::path& path, std::string_view bytes,
     throw;
   }
 
+  if (folderFlush == FolderFlush::Later) return;
   // The new file is in place; flushing the folder makes the rename itself
   // durable. Some file systems cannot flush a folder, and the save is already
   // complete, so a failure here is not reported.

@@ -43,7 +43,13 @@ std::optional<FileContents> readWholeFile(const std::filesystem::path& path);
 //
 // `beforeRename` runs when the temporary file is complete and flushed, just
 // before it is renamed over the old file; tests use it to stop a save there.
+//
+// The folder is flushed after the rename, which makes the rename durable;
+// a caller replacing several files of one folder in a row may leave that to
+// the last of them (FolderFlush::Later for the others), since one flush of
+// the folder makes all its renames durable.
+enum class FolderFlush { Now, Later };
 void replaceFile(const std::filesystem::path& path, std::string_view bytes,
-                 const std::function<void()>& beforeRename = {});
+                 const std::function<void()>& beforeRename = {}, FolderFlush folderFlush = FolderFlush::Now);
 
 }  // namespace save
