@@ -17,7 +17,9 @@ play: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# Every figure beside its reference; strace and valgrind watch the game.
 bench: build
+	@MOSSGLEN_BENCH_DEPS=1 sh scripts/install-deps.sh
 	"$(CURDIR)/$(BUILD)/bench/run-benchmarks"
 
 build: configure

@@ -1,6 +1,7 @@
 #include "console/number_format.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -17,20 +18,33 @@ struct Precision {
 constexpr Precision kSingle{7, 'E'};
 constexpr Precision kDouble{15, 'D'};
 
+// The exact decimal digits of a positive, finite value, and the power of ten
+// of the first digit.
+void exactDigits(double value, std::string& digits, int& exponent10) {
+  // Whole numbers below 2^53, the values of play, are their integer digits.
+  if (value < 9007199254740992.0 && value == std::floor(value)) {
+    digits = std::to_string(static_cast<std::uint64_t>(value));
+    exponent10 = static_cast<int>(digits.size()) - 1;
+    return;
+  }
+  // A double has at most 767 significant digits, so asking printf for more
+  // leaves nothing for it to round.
+  char buffer[800];
+  std::snprintf(buffer, sizeof buffer, "%.770e", value);
+  const std::string_view text(buffer);
+  const auto exponentAt = text.find('e');
+  exponent10 = std::atoi(buffer + exponentAt + 1);
+  digits.assign(1, text[0]);
+  digits += text.substr(2, exponentAt - 2);
+}
+
 // The form of a non-negative, finite value without sign and blanks.
 std::string magnitudeForm(double value, Precision precision) {
   if (value == 0.0) return "0";
 
-  // Exact decimal expansion: a double has at most 767 significant digits, so
-  // asking printf for more leaves nothing for it to round.
-  char buffer[800];
-  std::snprintf(buffer, sizeof buffer, "%.770e", value);
-  std::string_view text(buffer);
-  const auto exponentAt = text.find('e');
-  int exponent10 = std::atoi(buffer + exponentAt + 1);  // of the first digit
   std::string digits;
-  digits += text[0];
-  digits += text.substr(2, exponentAt - 2);
+  int exponent10 = 0;  // of the first digit
+  exactDigits(value, digits, exponent10);
 
   // Round to the precision, halves away from zero.
   const auto p = static_cast<std::size_t>(precision.digits);

@@ -60,6 +60,24 @@ mode_t modeFor(const std::filesystem::path& path) {
   return 0666 & ~mask;
 }
 
+// A save killed before its rename leaves its temporary file behind. Only one
+// game saves in a folder at a time (the folder lock), so every temporary of
+// this file's own pattern, ".NAME." and six letters or digits, is such a
+// leftover and can go.
+void removeLeftoverTemporaries(const std::filesystem::path& folder, const std::string& name) {
+  const std::string prefix = "." + name + ".";
+  const auto isLetterOrDigit = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+  };
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+    const std::string found = entry->path().filename().string();
+    if (found.size() != prefix.size() + 6 || found.compare(0, prefix.size(), prefix) != 0) continue;
+    if (!std::all_of(found.begin() + static_cast<std::ptrdiff_t>(prefix.size()), found.end(), isLetterOrDigit)) continue;
+    ::unlink(entry->path().c_str());
+  }
+}
+
 }  // namespace
 
 std::optional<FileContents> readWholeFile(const std::filesystem::path& path) {
@@ -90,11 +108,12 @@ std::optional<FileContents> readWholeFile(const std::filesystem::path& path) {
 }
 
 void replaceFile(const std::filesystem::path& path, std::string_view bytes,
-                 const std::function<void()>& beforeRename) {
+                 const std::function<void()>& beforeRename, FolderFlush folderFlush) {
   const std::string name = path.filename().string();
   const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
   std::string temporary = (folder / ("." + name + ".XXXXXX")).string();
   const mode_t mode = modeFor(path);
+  removeLeftoverTemporaries(folder, name);
 
   Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
   if (file.get() < 0) fail("create", name);
@@ -110,6 +129,7 @@ void replaceFile(const std::filesystem::path& path, std::string_view bytes,
     throw;
   }
 
+  if (folderFlush == FolderFlush::Later) return;
   // The new file is in place; flushing the folder makes the rename itself
   // durable. Some file systems cannot flush a folder, and the save is already
   // complete, so a failure here is not reported.

@@ -38,11 +38,18 @@ std::optional<FileContents> readWholeFile(const std::filesystem::path& path);
 
 // Replaces the file with `bytes`, keeping its permissions (a new file gets
 // those of a newly created one). Throws FileSystemFailure on failure; the old
-// file is then untouched and no temporary file is left behind.
+// file is then untouched and no temporary file is left behind. Temporary
+// files of this file that a killed save left behind are removed first.
 //
 // `beforeRename` runs when the temporary file is complete and flushed, just
 // before it is renamed over the old file; tests use it to stop a save there.
+//
+// The folder is flushed after the rename, which makes the rename durable;
+// a caller replacing several files of one folder in a row may leave that to
+// the last of them (FolderFlush::Later for the others), since one flush of
+// the folder makes all its renames durable.
+enum class FolderFlush { Now, Later };
 void replaceFile(const std::filesystem::path& path, std::string_view bytes,
-                 const std::function<void()>& beforeRename = {});
+                 const std::function<void()>& beforeRename = {}, FolderFlush folderFlush = FolderFlush::Now);
 
 }  // namespace save

@@ -71,9 +71,10 @@ FileContents readFile(const std::filesystem::path& folder, const char* name, Ste
   return std::move(*contents);
 }
 
-void writeFile(const std::filesystem::path& folder, const char* name, const std::string& bytes, Step step) {
+void writeFile(const std::filesystem::path& folder, const char* name, const std::string& bytes, Step step,
+               FolderFlush folderFlush = FolderFlush::Now) {
   try {
-    replaceFile(folder / name, bytes);
+    replaceFile(folder / name, bytes, {}, folderFlush);
   } catch (const FileSystemFailure& failure) {
     throw FileError(failure.what(), placeOf(step));
   }
@@ -204,7 +205,9 @@ void GameFiles::loadCharacter(CharacterRecord& character, StatsRecord& stats) co
 }
 
 void GameFiles::saveCharacter(const CharacterRecord& character, const StatsRecord& stats) const {
-  writeCharacter(character);
+  // Both files stand in one folder: one flush of it after the second rename
+  // makes both renames durable.
+  writeFile(folder_, kPlayerFile, characterFileBytes(character), kWritePlayer, FolderFlush::Later);
   writeStats(stats);
 }
 

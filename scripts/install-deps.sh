@@ -4,6 +4,11 @@
 set -eu
 
 packages="g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux"
+# The benchmarks count the game's writes with strace and check a session
+# with valgrind (make bench asks for them).
+if [ "${MOSSGLEN_BENCH_DEPS:-}" = 1 ]; then
+  packages="$packages strace valgrind"
+fi
 if [ "${MOSSGLEN_FUZZ_DEPS:-}" = 1 ]; then
   packages="$packages clang libclang-rt-14-dev"
 fi

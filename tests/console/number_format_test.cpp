@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <string>
 
 namespace console {
 namespace {
@@ -32,6 +34,7 @@ TEST(NumberFormat, SinglesOnTheScreen) {
       {9999999.0F, " 9999999 "},
       {1.0e-7F, " .0000001 "},
       {1.0e-8F, " 1E-08 "},
+      {16777216.0F, " 1.677722E+07 "},
       {3.0e38F, " 3E+38 "},
       {-0.0F, " 0 "},
   };
@@ -58,9 +61,23 @@ TEST(NumberFormat, DoublesInFiles) {
       {1e-15, ".000000000000001"},
       {1e-16, "1D-16"},
       {1e100, "1D+100"},
+      {999999999999999.0, "999999999999999"},
+      {9007199254740991.0, "9.00719925474099D+15"},  // the largest whole number read as digits
+      {9007199254740992.0, "9.00719925474099D+15"},  // the first one read as a decimal expansion
+      {999999999999999.4, "999999999999999"},
       {1.7976931348623157e308, "1.79769313486232D+308"},
   };
   for (const auto& c : cases) EXPECT_EQ(fileNumber(c.value), c.file) << "value " << c.value;
+}
+
+TEST(NumberFormat, WholeNumbersBelowTheDoublePrecisionAreTheirDigits) {
+  std::uint64_t value = 1;
+  for (int step = 0; step < 2000; ++step) {
+    value = (value * 6364136223846793005ULL + 1442695040888963407ULL);
+    const std::uint64_t whole = value % 1000000000000000ULL;  // below 10^15
+    EXPECT_EQ(fileNumber(static_cast<double>(whole)), std::to_string(whole));
+    EXPECT_EQ(fileNumber(-static_cast<double>(whole)), whole == 0 ? "0" : "-" + std::to_string(whole));
+  }
 }
 
 TEST(NumberFormat, ScreenFormAddsSignPositionAndTrailingBlank) {

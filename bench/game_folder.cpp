@@ -1,0 +1,103 @@
+#include "game_folder.h"
+
+#include <sys/vfs.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+#include "save/game_files.h"
+
+namespace bench {
+
+save::CharacterRecord sampleCharacter() {
+  save::CharacterRecord c;
+  c.name = "Wanderer";
+  c.experience = 1;
+  c.level = 1;
+  c.monsterFights = 15;
+  c.gold = 500;
+  c.weapon = " Club";
+  c.armor = " Coat";
+  c.charm = 12;
+  c.sex = " Male";
+  c.hitPoints = 14;
+  c.maxHitPoints = 14;
+  c.playerFights = 3;
+  c.bankGold = 0;
+  c.attack = 25;
+  c.defense = 10;
+  c.gems = 0;
+  return c;
+}
+
+save::StatsRecord sampleStats() {
+  save::StatsRecord s;
+  s.strength = 15;
+  s.dexterity = 11;
+  s.constitution = 13;
+  s.armorClass = 9;
+  s.masterFoughtToday = save::kNo;
+  s.spareFlag = save::kNo;
+  s.weaponNumber = 1;
+  s.spareNumber = 0;
+  s.armorNumber = 1;
+  s.weaponPrice = 500;
+  s.armorPrice = 500;
+  s.weaponBonus = 10;
+  s.armorBonus = 1;
+  return s;
+}
+
+TemporaryFolder::TemporaryFolder(const std::filesystem::path& base, const std::string& prefix) {
+  std::string pattern = (base / (prefix + "XXXXXX")).string();
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw std::system_error(errno, std::generic_category(), "cannot make a folder under " + base.string());
+  }
+  path_ = pattern;
+}
+
+TemporaryFolder::~TemporaryFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::filesystem::path programFolder() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
+
+namespace {
+struct KnownFileSystem {
+  long magic;
+  const char* name;
+};
+constexpr KnownFileSystem kFileSystems[] = {
+    {0xEF53, "ext4"},           {0x01021994, "tmpfs"},     {0x58465342, "xfs"},
+    {0x9123683E, "btrfs"},      {0x794C7630, "overlayfs"}, {0x6969, "nfs"},
+    {0xFF534D42, "cifs"},       {0x65735546, "fuse"},      {0x2FC12FC1, "zfs"},
+    {0x858458F6, "ramfs"},      {0x4D44, "vfat"},          {0x5346544E, "ntfs"},
+};
+}  // namespace
+
+std::string fileSystemName(const std::filesystem::path& path) {
+  struct statfs info {};
+  if (::statfs(path.c_str(), &info) != 0) return "unknown";
+  for (const KnownFileSystem& known : kFileSystems) {
+    if (static_cast<long>(info.f_type) == known.magic) return known.name;
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "type 0x%lx", static_cast<unsigned long>(info.f_type));
+  return text;
+}
+
+bool onTmpfs(const std::filesystem::path& path) {
+  const std::string name = fileSystemName(path);
+  return name == "tmpfs" || name == "ramfs";
+}
+
+void prepareSavedGame(const std::filesystem::path& folder, const std::string& date) {
+  const save::GameFiles files(folder);
+  files.saveCharacter(sampleCharacter(), sampleStats());
+  files.writeSavedFlag();
+  files.writeLastPlayDate(date);
+}
+
+}  // namespace bench
