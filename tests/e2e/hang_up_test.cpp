@@ -176,7 +176,9 @@ TEST_F(UnusableTerminal, IsRefusedWithAMessageAndTheTerminalLeftAlone) {
     EXPECT_EQ(game.waitForExit(), 1) << game.pane();
     const std::vector<std::string> rows = game.rows();
     // One clear sentence, naming the terminal type, and nothing else drawn.
-    const std::string message = rows[0] + (rows[1].empty() ? "" : " " + rows[1]);
+    // A message longer than a row goes on at the start of the next one.
+    std::string message = rows[0];
+    if (!rows[1].empty()) message = placed({{1, rows[0]}, {81, rows[1]}});
     EXPECT_EQ(message.rfind("mossglen: ", 0), 0U) << game.pane();
     EXPECT_NE(message.find(c.named), std::string::npos) << game.pane();
     std::size_t used = 0;
