@@ -7,47 +7,13 @@
 #include <system_error>
 
 #include "save/game_files.h"
+#include "support/wanderer.h"
 
 namespace bench {
 
-save::CharacterRecord sampleCharacter() {
-  save::CharacterRecord c;
-  c.name = "Wanderer";
-  c.experience = 1;
-  c.level = 1;
-  c.monsterFights = 15;
-  c.gold = 500;
-  c.weapon = " Club";
-  c.armor = " Coat";
-  c.charm = 12;
-  c.sex = " Male";
-  c.hitPoints = 14;
-  c.maxHitPoints = 14;
-  c.playerFights = 3;
-  c.bankGold = 0;
-  c.attack = 25;
-  c.defense = 10;
-  c.gems = 0;
-  return c;
-}
+save::CharacterRecord sampleCharacter() { return example::wanderer(); }
 
-save::StatsRecord sampleStats() {
-  save::StatsRecord s;
-  s.strength = 15;
-  s.dexterity = 11;
-  s.constitution = 13;
-  s.armorClass = 9;
-  s.masterFoughtToday = save::kNo;
-  s.spareFlag = save::kNo;
-  s.weaponNumber = 1;
-  s.spareNumber = 0;
-  s.armorNumber = 1;
-  s.weaponPrice = 500;
-  s.armorPrice = 500;
-  s.weaponBonus = 10;
-  s.armorBonus = 1;
-  return s;
-}
+save::StatsRecord sampleStats() { return example::wandererStats(); }
 
 TemporaryFolder::TemporaryFolder(const std::filesystem::path& base, const std::string& prefix) {
   std::string pattern = (base / (prefix + "XXXXXX")).string();

@@ -81,45 +81,6 @@ int findClock(const std::function<bool(ReferenceDraws&, int hundredths)>& wanted
   return -1;
 }
 
-save::CharacterRecord wanderer() {
-  save::CharacterRecord c;
-  c.name = "Wanderer";
-  c.experience = 1;
-  c.level = 1;
-  c.monsterFights = 15;
-  c.gold = 500;
-  c.weapon = " Club";
-  c.armor = " Coat";
-  c.charm = 12;
-  c.sex = " Male";
-  c.hitPoints = 14;
-  c.maxHitPoints = 14;
-  c.playerFights = 3;
-  c.bankGold = 0;
-  c.attack = 25;
-  c.defense = 10;
-  c.gems = 0;
-  return c;
-}
-
-save::StatsRecord wandererStats() {
-  save::StatsRecord s;
-  s.strength = 15;
-  s.dexterity = 11;
-  s.constitution = 13;
-  s.armorClass = 9;
-  s.masterFoughtToday = save::kNo;
-  s.spareFlag = save::kNo;
-  s.weaponNumber = 1;
-  s.spareNumber = 0;
-  s.armorNumber = 1;
-  s.weaponPrice = 500;
-  s.armorPrice = 500;
-  s.weaponBonus = 10;
-  s.armorBonus = 1;
-  return s;
-}
-
 GameFixture::GameFixture() : folder(makeFolder()), files(folder) {}
 
 GameFixture::~GameFixture() {

@@ -18,12 +18,13 @@
 #include "console/scripted_device.h"
 #include "game/dispatcher.h"
 #include "game/game.h"
+#include "support/wanderer.h"
 
 namespace game::testing {
 
 // The Wanderer: the character of the example files, as created on 03-07-2025.
-save::CharacterRecord wanderer();
-save::StatsRecord wandererStats();
+using example::wanderer;
+using example::wandererStats;
 
 // The two separator rows, as the screens show them.
 inline constexpr std::string_view kShortSeparator = "-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-";

@@ -1,4 +1,5 @@
 #include "save/game_files.h"
+#include "support/wanderer.h"
 
 #include <gtest/gtest.h>
 
@@ -22,28 +23,8 @@ using namespace std::string_literals;
 using testing::FileSizeLimit;
 using testing::TempFolder;
 
-CharacterRecord wanderer() {
-  CharacterRecord c;
-  c.name = "Wanderer";
-  c.experience = 1;
-  c.level = 1;
-  c.monsterFights = 15;
-  c.gold = 500;
-  c.weapon = " Club";
-  c.armor = " Coat";
-  c.charm = 12;
-  c.sex = " Male";
-  c.hitPoints = 14;
-  c.maxHitPoints = 14;
-  c.playerFights = 3;
-  c.bankGold = 0;
-  c.attack = 25;
-  c.defense = 10;
-  c.gems = 0;
-  return c;
-}
-
-StatsRecord wandererStats() { return StatsRecord{15, 11, 13, 9, kNo, kNo, 1, 0, 1, 500, 500, 10, 1}; }
+using example::wanderer;
+using example::wandererStats;
 
 // The example files of the Wanderer, newly created on 03-07-2025.
 const std::string kWandererPlayer = "\"Wanderer\",1,1,15,500,\" Club\",\" Coat\",12,\" Male\",14,14,3,0,25,10,0\r\n";
