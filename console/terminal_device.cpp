@@ -8,6 +8,7 @@
 // resize and a stop signal are all seen at the same place.
 #include <langinfo.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -103,14 +104,14 @@ class TerminalSession {
  public:
   TerminalSession(const termios& shellModes, std::string leaveBytes)
       : shellModes_(shellModes), leaveBytes_(std::move(leaveBytes)) {
-    termios game = shellModes_;
-    game.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
-    game.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    game.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
-    game.c_lflag |= ISIG;
-    game.c_cc[VMIN] = 1;
-    game.c_cc[VTIME] = 0;
-    tcsetattr(STDOUT_FILENO, TCSADRAIN, &game);
+    gameModes_ = shellModes_;
+    gameModes_.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
+    gameModes_.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    gameModes_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+    gameModes_.c_lflag |= ISIG;
+    gameModes_.c_cc[VMIN] = 1;
+    gameModes_.c_cc[VTIME] = 0;
+    resume();
   }
   ~TerminalSession() { close(std::string()); }
   TerminalSession(const TerminalSession&) = delete;
@@ -118,6 +119,14 @@ class TerminalSession {
 
   // Set once the full-screen mode was entered, so that leaving sends its bytes.
   void entered() { entered_ = true; }
+  // For a suspension: the shell's modes and its normal screen, then the
+  // game's modes again (the full-screen mode is entered again by the caller).
+  void suspend() {
+    tcsetattr(STDOUT_FILENO, TCSADRAIN, &shellModes_);
+    if (entered_) writeAll(STDOUT_FILENO, leaveBytes_);
+    entered_ = false;
+  }
+  void resume() { tcsetattr(STDOUT_FILENO, TCSADRAIN, &gameModes_); }
   // Puts the shell's modes back and leaves the full-screen mode, then writes
   // `after`, all in one write.
   void close(const std::string& after) {
@@ -129,6 +138,7 @@ class TerminalSession {
 
  private:
   termios shellModes_;
+  termios gameModes_{};
   std::string leaveBytes_;
   bool entered_ = false;
   bool closed_ = false;
@@ -154,7 +164,8 @@ class TerminalDevice final : public Device {
       : signals_(signals),
         session_(session),
         frames_(frames),
-        pending_(std::move(enterBytes)),
+        enterBytes_(std::move(enterBytes)),
+        pending_(enterBytes_),
         bellBytes_(std::move(bellBytes)) {
     window_ = windowSize();
     tooSmall_ = windowTooSmall();
@@ -183,10 +194,12 @@ class TerminalDevice final : public Device {
   std::vector<std::string> sizeMessage() const;
   void waitForInput(int timeoutMs);
   void resize();
+  void suspend();
 
   SignalCatcher& signals_;
   TerminalSession& session_;
   FrameBuilder& frames_;
+  std::string enterBytes_;
   std::string pending_;  // bytes for the terminal, sent in one write
   std::string bellBytes_;
   KeyDecoder decoder_;
@@ -257,6 +270,7 @@ void TerminalDevice::waitForInput(int timeoutMs) {
   if ((fds[1].revents & POLLIN) != 0) {
     const SignalCatcher::Events events = signals_.take();
     if (events.stopSignal != 0) throw SignalStop{events.stopSignal};
+    if (events.suspended) suspend();
     if (events.resized) resize();
   }
   if ((fds[0].revents & POLLIN) != 0) {
@@ -270,6 +284,16 @@ void TerminalDevice::waitForInput(int timeoutMs) {
   } else if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
     throw InputClosed();
   }
+}
+
+// Ctrl+Z: the shell gets its terminal back while the game is stopped; when
+// it goes on, the screen is drawn again as it was.
+void TerminalDevice::suspend() {
+  session_.suspend();
+  kill(getpid(), SIGSTOP);
+  session_.resume();
+  pending_ = enterBytes_ + pending_;
+  resize();  // the window may have changed meanwhile
 }
 
 void TerminalDevice::resize() {
