@@ -19,8 +19,21 @@ std::string repeated(const std::string& step, int times) {
   return bytes;
 }
 
-void keepShorter(std::optional<std::string>& best, std::optional<std::string> candidate) {
-  if (candidate && (!best || candidate->size() < best->size())) best = std::move(candidate);
+std::size_t utf8Length(char32_t glyph) { return glyph < 0x80 ? 1 : glyph < 0x800 ? 2 : glyph < 0x10000 ? 3 : 4; }
+
+void appendUtf8(std::string& out, char32_t glyph) {
+  if (glyph < 0x80) {
+    out += static_cast<char>(glyph);
+    return;
+  }
+  out += cp437::utf8(glyph);
+}
+
+bool sameRow(const Screen& a, const Screen& b, int row) {
+  for (int column = 1; column <= kColumns; ++column) {
+    if (a.at(row, column) != b.at(row, column)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -75,11 +88,11 @@ void FrameBuilder::setPen(const Look& look) {
   }
   if (!colours_) return;
   if (!blank && pen_.foreground != look.foreground) {
-    out_ += controls_.foreground(look.foreground);
+    out_ += colour(true, look.foreground);
     pen_.foreground = look.foreground;
   }
   if (pen_.background != look.background) {
-    out_ += controls_.background(look.background);
+    out_ += colour(false, look.background);
     pen_.background = look.background;
   }
 }
@@ -100,55 +113,118 @@ void FrameBuilder::clearAll() {
   known_ = true;
 }
 
-std::optional<std::string> FrameBuilder::rowMove(int fromRow, int toRow) const {
-  if (fromRow == toRow) return std::string();
-  const int steps = toRow > fromRow ? toRow - fromRow : fromRow - toRow;
-  const std::string& step = toRow > fromRow ? controls_.cursorDown1 : controls_.cursorUp1;
-  if (step.empty() || steps > kMostSteps) return std::nullopt;
-  return repeated(step, steps);
+const std::string& FrameBuilder::cursorAddress(int row, int column) {
+  std::string& cached = addresses_[static_cast<std::size_t>((row - 1) * kColumns + column - 1)];
+  if (cached.empty()) cached = controls_.cursorAddress(row - 1, column - 1);
+  return cached;
 }
 
-std::optional<std::string> FrameBuilder::columnMove(int row, int fromColumn, int toColumn) const {
-  if (fromColumn == toColumn) return std::string();
-  std::optional<std::string> best;
-  if (controls_.columnAddress) keepShorter(best, controls_.columnAddress(toColumn - 1));
+const std::string& FrameBuilder::columnAddress(int column) {
+  std::string& cached = columnAddresses_[static_cast<std::size_t>(column - 1)];
+  if (cached.empty()) cached = controls_.columnAddress(column - 1);
+  return cached;
+}
+
+const std::string& FrameBuilder::cursorRight(int count) {
+  std::string& cached = rightMoves_[static_cast<std::size_t>(count - 1)];
+  if (cached.empty()) cached = controls_.cursorRight(count);
+  return cached;
+}
+
+const std::string& FrameBuilder::colour(bool foreground, int number) {
+  std::string& cached = colourControls_[static_cast<std::size_t>((foreground ? 0 : 16) + (number & 15))];
+  if (cached.empty()) cached = foreground ? controls_.foreground(number) : controls_.background(number);
+  return cached;
+}
+
+std::size_t FrameBuilder::rowMoveCost(int fromRow, int toRow) const {
+  if (fromRow == toRow) return 0;
+  const int steps = toRow > fromRow ? toRow - fromRow : fromRow - toRow;
+  const std::string& step = toRow > fromRow ? controls_.cursorDown1 : controls_.cursorUp1;
+  if (step.empty() || steps > kMostSteps) return kImpossible;
+  return step.size() * static_cast<std::size_t>(steps);
+}
+
+std::size_t FrameBuilder::columnMoveCost(int row, int fromColumn, int toColumn, Across& how) {
+  how = Across::None;
+  if (fromColumn == toColumn) return 0;
+  std::size_t best = kImpossible;
+  const auto consider = [&best, &how](std::size_t cost, Across way) {
+    if (cost < best) best = cost, how = way;
+  };
+  if (controls_.columnAddress) consider(columnAddress(toColumn).size(), Across::Address);
   if (toColumn > fromColumn) {
     const int steps = toColumn - fromColumn;
-    if (steps == 1 && !controls_.cursorRight1.empty()) keepShorter(best, controls_.cursorRight1);
-    if (controls_.cursorRight) keepShorter(best, controls_.cursorRight(steps));
+    if (steps == 1 && !controls_.cursorRight1.empty()) consider(controls_.cursorRight1.size(), Across::Right1);
+    if (controls_.cursorRight) consider(cursorRight(steps).size(), Across::Right);
     if (steps <= kMostRewritten) {
       // Printing again what the cells already show, when the pen draws it.
-      std::string again;
+      std::size_t bytes = 0;
       bool possible = true;
       for (int column = fromColumn; column < toColumn && possible; ++column) {
-        const Look& look = shown_[static_cast<std::size_t>((row - 1) * kColumns + column - 1)];
+        const Look& look = shown(row, column);
         possible = look.glyph != 0 && penDraws(look);
-        if (possible) again += cp437::utf8(look.glyph);
+        bytes += utf8Length(look.glyph);
       }
-      if (possible) keepShorter(best, again);
+      if (possible) consider(bytes, Across::Rewrite);
     }
   } else {
     const int steps = fromColumn - toColumn;
-    if (!controls_.cursorLeft1.empty() && steps <= kMostSteps) keepShorter(best, repeated(controls_.cursorLeft1, steps));
+    if (!controls_.cursorLeft1.empty() && steps <= kMostSteps) {
+      consider(controls_.cursorLeft1.size() * static_cast<std::size_t>(steps), Across::Left1);
+    }
   }
   return best;
 }
 
+void FrameBuilder::moveAcross(int row, int fromColumn, int toColumn, Across how) {
+  switch (how) {
+    case Across::None: break;
+    case Across::Address: out_ += columnAddress(toColumn); break;
+    case Across::Right1: out_ += controls_.cursorRight1; break;
+    case Across::Right: out_ += cursorRight(toColumn - fromColumn); break;
+    case Across::Rewrite:
+      for (int column = fromColumn; column < toColumn; ++column) appendUtf8(out_, shown(row, column).glyph);
+      break;
+    case Across::Left1: out_ += repeated(controls_.cursorLeft1, fromColumn - toColumn); break;
+  }
+}
+
 void FrameBuilder::moveTo(int row, int column) {
   if (cursor_.known && cursor_.row == row && cursor_.column == column) return;
-  std::optional<std::string> best = controls_.cursorAddress(row - 1, column - 1);
-  if (row == 1 && column == 1 && !controls_.home.empty()) keepShorter(best, controls_.home);
+  enum class Way { Address, Home, Direct, ViaReturn } way = Way::Address;
+  std::size_t best = cursorAddress(row, column).size();
+  Across across = Across::None;
+  if (row == 1 && column == 1 && !controls_.home.empty() && controls_.home.size() < best) {
+    best = controls_.home.size();
+    way = Way::Home;
+  }
   if (cursor_.known) {
-    if (const auto vertical = rowMove(cursor_.row, row)) {
-      if (const auto horizontal = columnMove(row, cursor_.column, column)) keepShorter(best, *vertical + *horizontal);
+    if (const std::size_t vertical = rowMoveCost(cursor_.row, row); vertical != kImpossible) {
+      Across how = Across::None;
+      if (const std::size_t cost = columnMoveCost(row, cursor_.column, column, how); cost != kImpossible && vertical + cost < best) {
+        best = vertical + cost, way = Way::Direct, across = how;
+      }
       if (!controls_.carriageReturn.empty()) {
-        if (const auto horizontal = columnMove(row, 1, column)) {
-          keepShorter(best, *vertical + controls_.carriageReturn + *horizontal);
+        const std::size_t cost = columnMoveCost(row, 1, column, how);
+        if (cost != kImpossible && vertical + controls_.carriageReturn.size() + cost < best) {
+          best = vertical + controls_.carriageReturn.size() + cost, way = Way::ViaReturn, across = how;
         }
       }
     }
   }
-  out_ += *best;
+  switch (way) {
+    case Way::Address: out_ += cursorAddress(row, column); break;
+    case Way::Home: out_ += controls_.home; break;
+    case Way::Direct:
+    case Way::ViaReturn: {
+      const int steps = row > cursor_.row ? row - cursor_.row : cursor_.row - row;
+      out_ += repeated(row > cursor_.row ? controls_.cursorDown1 : controls_.cursorUp1, steps);
+      if (way == Way::ViaReturn) out_ += controls_.carriageReturn;
+      moveAcross(row, way == Way::ViaReturn ? 1 : cursor_.column, column, across);
+      break;
+    }
+  }
   cursor_ = Position{row, column, true};
 }
 
@@ -156,16 +232,19 @@ void FrameBuilder::print(int row, int column, const Look& look, int count) {
   // On a terminal that wraps at once, the last cell of the screen would scroll it.
   const bool scrolls = controls_.wrapsAtMargin && !controls_.delaysWrap && row == kRows && column + count - 1 == kColumns;
   const int plain = scrolls ? count - 1 : count;
-  const std::string glyph = cp437::utf8(look.glyph);
   if (plain > 0) {
     moveTo(row, column);
     setPen(look);
-    std::string once;
-    if (plain >= 2 && look.glyph < 0x80 && controls_.repeat) once = controls_.repeat(static_cast<char>(look.glyph), plain);
-    if (!once.empty() && once.size() < glyph.size() * static_cast<std::size_t>(plain)) {
-      out_ += once;
-    } else {
-      out_ += repeated(glyph, plain);
+    const std::size_t length = utf8Length(look.glyph);
+    // A repeat control takes at least a few bytes more than the glyph.
+    bool repeatedOnce = false;
+    if (length == 1 && plain > 4 && controls_.repeat) {
+      const std::string once = controls_.repeat(static_cast<char>(look.glyph), plain);
+      repeatedOnce = !once.empty() && once.size() < static_cast<std::size_t>(plain);
+      if (repeatedOnce) out_ += once;
+    }
+    if (!repeatedOnce) {
+      for (int k = 0; k < plain; ++k) appendUtf8(out_, look.glyph);
     }
     for (int k = 0; k < plain; ++k) shown(row, column + k) = look;
     cursor_.column = column + plain;
@@ -175,7 +254,9 @@ void FrameBuilder::print(int row, int column, const Look& look, int count) {
     if (!controls_.autoMarginsOff.empty() && !controls_.autoMarginsOn.empty()) {
       moveTo(kRows, kColumns);
       setPen(look);
-      out_ += controls_.autoMarginsOff + glyph + controls_.autoMarginsOn;
+      out_ += controls_.autoMarginsOff;
+      appendUtf8(out_, look.glyph);
+      out_ += controls_.autoMarginsOn;
       cursor_.known = false;
     }
     shown(kRows, kColumns) = look;  // else left as it is: it cannot be drawn
@@ -232,14 +313,19 @@ void FrameBuilder::drawRow(int row, const std::array<Look, kColumns>& wanted) {
 
 std::string FrameBuilder::frame(const Screen& screen, CursorState cursor) {
   out_.clear();
-  if (!known_) clearAll();
+  const bool redraw = !known_;
+  if (redraw) clearAll();
   std::array<Look, kColumns> wanted;
   for (int row = 1; row <= kRows; ++row) {
+    // After each frame the terminal shows the last screen: rows the game did
+    // not change need no look.
+    if (!redraw && sameRow(screen, last_, row)) continue;
     for (int column = 1; column <= kColumns; ++column) {
       wanted[static_cast<std::size_t>(column - 1)] = lookOf(screen.at(row, column));
     }
     drawRow(row, wanted);
   }
+  last_ = screen;
   // A hidden cursor stays where the drawing left it.
   const bool hides = !controls_.hideCursor.empty();
   if (cursor.visible || !hides) moveTo(std::clamp(cursor.row, 1, kRows), std::clamp(cursor.column, 1, kColumns));
@@ -250,7 +336,7 @@ std::string FrameBuilder::frame(const Screen& screen, CursorState cursor) {
     out_ += controls_.hideCursor;
     cursorVisible_ = 0;
   }
-  return std::exchange(out_, std::string());
+  return out_;  // a copy: out_ keeps its room for the next frame
 }
 
 std::string FrameBuilder::textFrame(const std::vector<std::string>& lines) {
@@ -259,7 +345,7 @@ std::string FrameBuilder::textFrame(const std::vector<std::string>& lines) {
   pen_ = Pen{-1, -1, false, false, true};
   out_ += controls_.clearScreen;
   for (std::size_t index = 0; index < lines.size(); ++index) {
-    out_ += controls_.cursorAddress(static_cast<int>(index), 0);
+    out_ += cursorAddress(static_cast<int>(index) + 1, 1);
     out_ += lines[index];
   }
   if (cursorVisible_ != 0 && !controls_.hideCursor.empty()) {

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <array>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,14 +59,26 @@ class FrameBuilder {
   };
 
   Look lookOf(const Cell& cell) const;
+  const Look& shown(int row, int column) const { return shown_[static_cast<std::size_t>((row - 1) * kColumns + column - 1)]; }
   Look& shown(int row, int column) { return shown_[static_cast<std::size_t>((row - 1) * kColumns + column - 1)]; }
+  enum class Across { None, Address, Right1, Right, Rewrite, Left1 };
+  static constexpr std::size_t kImpossible = static_cast<std::size_t>(-1);
+
+  // The controls that take numbers, made once each (row and column 1-based).
+  const std::string& cursorAddress(int row, int column);
+  const std::string& columnAddress(int column);
+  const std::string& cursorRight(int count);
+  const std::string& colour(bool foreground, int number);
+
   bool penDraws(const Look& look) const;
   bool canErase(const Look& look) const;
   void clearAll();
   void setPen(const Look& look);
   void moveTo(int row, int column);
-  std::optional<std::string> columnMove(int row, int fromColumn, int toColumn) const;
-  std::optional<std::string> rowMove(int fromRow, int toRow) const;
+  // The bytes a move takes, or kImpossible; `how` says which way is cheapest.
+  std::size_t rowMoveCost(int fromRow, int toRow) const;
+  std::size_t columnMoveCost(int row, int fromColumn, int toColumn, Across& how);
+  void moveAcross(int row, int fromColumn, int toColumn, Across how);
   void print(int row, int column, const Look& look, int count);
   void drawRow(int row, const std::array<Look, kColumns>& wanted);
 
@@ -79,7 +90,12 @@ class FrameBuilder {
   Pen pen_;
   Position cursor_;
   int cursorVisible_ = -1;  // -1: not known
+  Screen last_;  // the screen of the last frame
   std::string out_;
+  std::vector<std::string> addresses_ = std::vector<std::string>(kRows * kColumns);
+  std::array<std::string, kColumns> columnAddresses_{};
+  std::array<std::string, kColumns> rightMoves_{};
+  std::array<std::string, 32> colourControls_{};
 };
 
 }  // namespace console
