@@ -1,7 +1,6 @@
 #include "console/frame_builder.h"
 
 #include <algorithm>
-#include <optional>
 #include <utility>
 
 namespace console {

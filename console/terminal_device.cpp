@@ -2,10 +2,10 @@
 //
 // The terminal's description (terminfo) gives the control sequences; the
 // frame builder turns each change of the screen into bytes, which go out in
-// one write per frame. Keys are read from file descriptor 0 with
-// poll(), together with the pipe the signal handlers write to, and decoded by
-// the KeyDecoder, so that waiting blocks in the kernel and a lone Esc, a
-// resize and a stop signal are all seen at the same place.
+// one write per frame. Keys are read from file descriptor 0 with poll(),
+// together with the pipe the signal handlers write to, and decoded by the
+// KeyDecoder, so that waiting blocks in the kernel and a lone Esc, a resize,
+// a suspension and a stop signal are all seen at the same place.
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
