@@ -45,6 +45,8 @@ FrameBuilder::FrameBuilder(TerminalControls controls, TerminalTraits traits)
 void FrameBuilder::forget() {
   known_ = false;
   cursor_.known = false;
+  pen_.known = false;
+  cursorVisible_ = -1;
 }
 
 FrameBuilder::Look FrameBuilder::lookOf(const Cell& cell) const {
@@ -351,7 +353,8 @@ std::string FrameBuilder::textFrame(const std::vector<std::string>& lines) {
     out_ += controls_.hideCursor;
     cursorVisible_ = 0;
   }
-  forget();
+  known_ = false;  // the next frame draws everything
+  cursor_.known = false;
   return std::exchange(out_, std::string());
 }
 

@@ -30,8 +30,9 @@ class FrameBuilder {
   // with the cursor hidden. The next frame draws everything again.
   std::string textFrame(const std::vector<std::string>& lines);
 
-  // What the terminal shows is no longer known (it was resized, say): the
-  // next frame clears it and draws everything.
+  // What the terminal shows is no longer known (it was resized, or left and
+  // entered again): the next frame sets colours, attributes and the cursor's
+  // visibility again, clears it and draws everything.
   void forget();
 
  private:

@@ -356,6 +356,10 @@ TEST(FrameBuilder, EachFrameLeavesTheTerminalShowingTheScreen) {
       if (frame == 150) {
         builder.forget();  // as after a resize
       }
+      if (frame == 200) {  // as after a suspension: the terminal was reset meanwhile
+        builder.forget();
+        terminal.play(variant.controls.resetAttributes + variant.controls.showCursor);
+      }
     }
     EXPECT_EQ(terminal.scrolls(), 0);
   }

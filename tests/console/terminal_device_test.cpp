@@ -331,6 +331,7 @@ TEST(TerminalDevice, CtrlZGivesTheShellItsTerminalUntilTheGameGoesOn) {
   kill(child.pid(), SIGCONT);
   ASSERT_TRUE(child.readUntil("the town")) << child.output().substr(stoppedAt);
   EXPECT_NE(child.output().find("\x1b[?1049h", stoppedAt), std::string::npos);  // the full screen again
+  EXPECT_NE(child.output().find("\x1b[?25l", stoppedAt), std::string::npos);    // the cursor hidden again
   child.type("q");
   EXPECT_EQ(child.wait(), 7);  // kModesChanged if the modes were left changed
 }
