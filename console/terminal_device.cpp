@@ -1,15 +1,14 @@
-// The terminal device: curses draws, standard input is read directly.
+// The terminal device: the frame builder draws, standard input is read directly.
 //
-// Curses is used for output only (it knows how to move the cursor and set
-// colours on each terminal type). Keys are read from file descriptor 0 with
-// poll(), together with the pipe the signal handlers write to, and decoded by
-// the KeyDecoder, so that waiting blocks in the kernel and a lone Esc, a
-// resize and a stop signal are all seen at the same place.
-#define NCURSES_WIDECHAR 1
-#define NCURSES_NOMACROS 1
-#include <curses.h>
+// The terminal's description (terminfo) gives the control sequences; the
+// frame builder turns each change of the screen into bytes, which go out in
+// one write per frame. Keys are read from file descriptor 0 with poll(),
+// together with the pipe the signal handlers write to, and decoded by the
+// KeyDecoder, so that waiting blocks in the kernel and a lone Esc, a resize,
+// a suspension and a stop signal are all seen at the same place.
 #include <langinfo.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -21,8 +20,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "console/frame_builder.h"
 #include "console/key_decoder.h"
 #include "console/terminal_cell.h"
 #include "console/terminal_device.h"
@@ -32,11 +34,6 @@
 namespace console {
 
 namespace {
-
-static_assert(COLOR_BLACK == terminal_colour::kBlack && COLOR_RED == terminal_colour::kRed &&
-              COLOR_GREEN == terminal_colour::kGreen && COLOR_YELLOW == terminal_colour::kYellow &&
-              COLOR_BLUE == terminal_colour::kBlue && COLOR_MAGENTA == terminal_colour::kMagenta &&
-              COLOR_CYAN == terminal_colour::kCyan && COLOR_WHITE == terminal_colour::kWhite);
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -80,32 +77,97 @@ bool localeIsUtf8() {
   return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
 }
 
-// Curses on the terminal, ended on every way out of the scope.
-class CursesSession {
- public:
-  CursesSession() : screen_(newterm(nullptr, stdout, stdin)) {}
-  ~CursesSession() { close(); }
-  CursesSession(const CursesSession&) = delete;
-  CursesSession& operator=(const CursesSession&) = delete;
+// Writes all of `bytes` to `fd` in as few writes as the terminal takes:
+// one, unless it is slow to drain. Gives up when the terminal is gone; the
+// next wait for a key then sees the hang-up.
+void writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else if (written < 0 && errno == EAGAIN) {
+      pollfd out{fd, POLLOUT, 0};
+      poll(&out, 1, -1);
+    } else {
+      return;
+    }
+  }
+}
 
-  bool isOpen() const { return screen_ != nullptr; }
-  // Restores the terminal (modes, cursor, colours, the normal screen) and
-  // frees everything curses holds.
-  void close() {
-    if (screen_ == nullptr) return;
-    endwin();
-    delscreen(screen_);
-    screen_ = nullptr;
-    freeTerminalDescription();
+// The terminal in the game's modes while the session lives: keys come one
+// by one, unechoed and untranslated, output goes out untouched, and the
+// interrupt keys still send their signals. The shell's modes and its normal
+// screen come back on every way out of the scope.
+class TerminalSession {
+ public:
+  TerminalSession(const termios& shellModes, std::string leaveBytes)
+      : shellModes_(shellModes), leaveBytes_(std::move(leaveBytes)) {
+    gameModes_ = shellModes_;
+    gameModes_.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
+    gameModes_.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    gameModes_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+    gameModes_.c_lflag |= ISIG;
+    gameModes_.c_cc[VMIN] = 1;
+    gameModes_.c_cc[VTIME] = 0;
+    resume();
+  }
+  ~TerminalSession() { close(std::string()); }
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  // Set once the full-screen mode was entered, so that leaving sends its bytes.
+  void entered() { entered_ = true; }
+  // For a suspension: the shell's modes and its normal screen, then the
+  // game's modes again (the full-screen mode is entered again by the caller).
+  void suspend() {
+    tcsetattr(STDOUT_FILENO, TCSADRAIN, &shellModes_);
+    if (entered_) writeAll(STDOUT_FILENO, leaveBytes_);
+    entered_ = false;
+  }
+  void resume() { tcsetattr(STDOUT_FILENO, TCSADRAIN, &gameModes_); }
+  // Puts the shell's modes back and leaves the full-screen mode, then writes
+  // `after`, all in one write.
+  void close(const std::string& after) {
+    if (closed_) return;
+    closed_ = true;
+    tcsetattr(STDOUT_FILENO, TCSADRAIN, &shellModes_);
+    writeAll(STDOUT_FILENO, (entered_ ? leaveBytes_ : std::string()) + after);
   }
 
  private:
-  SCREEN* screen_;
+  termios shellModes_;
+  termios gameModes_{};
+  std::string leaveBytes_;
+  bool entered_ = false;
+  bool closed_ = false;
 };
+
+struct WindowSize {
+  int rows = kRows;
+  int columns = kColumns;
+};
+
+WindowSize windowSize() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    return WindowSize{size.ws_row, size.ws_col};
+  }
+  return WindowSize{};
+}
 
 class TerminalDevice final : public Device {
  public:
-  TerminalDevice(SignalCatcher& signals, TerminalTraits traits) : signals_(signals), traits_(traits) {
+  TerminalDevice(SignalCatcher& signals, TerminalSession& session, FrameBuilder& frames, std::string enterBytes,
+                 std::string bellBytes)
+      : signals_(signals),
+        session_(session),
+        frames_(frames),
+        enterBytes_(std::move(enterBytes)),
+        pending_(enterBytes_),
+        bellBytes_(std::move(bellBytes)) {
+    window_ = windowSize();
     tooSmall_ = windowTooSmall();
   }
 
@@ -116,7 +178,8 @@ class TerminalDevice final : public Device {
   }
 
   std::optional<KeyText> readKey(std::optional<std::chrono::milliseconds> timeout) override;
-  void bell() override { beep(); }
+  // Goes out with the next frame, or before the next wait.
+  void bell() override { pending_ += bellBytes_; }
   bool interactive() const override { return true; }
 
   // The screen as the game last showed it.
@@ -125,94 +188,47 @@ class TerminalDevice final : public Device {
   bool showsSizeMessage() const { return tooSmall_; }
 
  private:
-  bool windowTooSmall() const { return getmaxy(stdscr) < kRows || getmaxx(stdscr) < kColumns; }
+  bool windowTooSmall() const { return window_.rows < kRows || window_.columns < kColumns; }
   void present();
-  void drawCell(int row, int column, const Cell& cell);
-  void showSizeMessage();
-  void setCursorVisible(bool visible);
-  short pairFor(int foreground, int background);
+  void flush();
+  std::vector<std::string> sizeMessage() const;
   void waitForInput(int timeoutMs);
   void resize();
+  void suspend();
 
   SignalCatcher& signals_;
-  TerminalTraits traits_;
+  TerminalSession& session_;
+  FrameBuilder& frames_;
+  std::string enterBytes_;
+  std::string pending_;  // bytes for the terminal, sent in one write
+  std::string bellBytes_;
   KeyDecoder decoder_;
   Screen wanted_;
   CursorState wantedCursor_;
-  Screen shown_;
-  bool redrawAll_ = true;
+  WindowSize window_;
   bool tooSmall_ = false;
-  int cursorVisible_ = -1;  // as last set with curs_set; -1 before the first
-  std::array<short, 256> pairs_{};  // by foreground * 16 + background; 0 = none yet
-  int nextPair_ = 1;
 };
 
 void TerminalDevice::present() {
-  if (tooSmall_) {
-    showSizeMessage();
-    return;
-  }
-  if (redrawAll_) werase(stdscr);
-  for (int row = 1; row <= kRows; ++row) {
-    for (int column = 1; column <= kColumns; ++column) {
-      const Cell& cell = wanted_.at(row, column);
-      if (redrawAll_ || cell != shown_.at(row, column)) drawCell(row, column, cell);
-    }
-  }
-  shown_ = wanted_;
-  redrawAll_ = false;
-  const int row = std::clamp(wantedCursor_.row, 1, kRows);
-  const int column = std::clamp(wantedCursor_.column, 1, kColumns);
-  wmove(stdscr, row - 1, column - 1);
-  setCursorVisible(wantedCursor_.visible);
-  wnoutrefresh(stdscr);
-  doupdate();
+  pending_ += tooSmall_ ? frames_.textFrame(sizeMessage()) : frames_.frame(wanted_, wantedCursor_);
+  flush();
 }
 
-void TerminalDevice::drawCell(int row, int column, const Cell& cell) {
-  const TerminalCell look = terminalCell(cell, traits_);
-  attr_t attributes = A_NORMAL;
-  if (look.bold) attributes |= A_BOLD;
-  if (look.reverse) attributes |= A_REVERSE;
-  const short pair = traits_.depth == ColourDepth::None ? 0 : pairFor(look.foreground, look.background);
-  const wchar_t text[2] = {static_cast<wchar_t>(look.glyph), L'\0'};
-  cchar_t shown{};
-  setcchar(&shown, text, attributes, pair, nullptr);
-  // Placed without moving the cursor, so the last cell never scrolls.
-  mvwadd_wchnstr(stdscr, row - 1, column - 1, &shown, 1);
+void TerminalDevice::flush() {
+  if (pending_.empty()) return;
+  session_.entered();  // the first bytes sent enter the full-screen mode
+  writeAll(STDOUT_FILENO, pending_);
+  pending_.clear();
 }
 
-short TerminalDevice::pairFor(int foreground, int background) {
-  short& pair = pairs_[static_cast<std::size_t>(foreground * 16 + background)];
-  if (pair == 0 && nextPair_ < COLOR_PAIRS && nextPair_ <= 256) {
-    init_pair(static_cast<short>(nextPair_), static_cast<short>(foreground), static_cast<short>(background));
-    pair = static_cast<short>(nextPair_++);
-  }
-  return pair;  // 0 (the terminal's own colours) once the pairs run out
-}
-
-void TerminalDevice::showSizeMessage() {
-  werase(stdscr);
-  const int height = getmaxy(stdscr);
-  const int width = getmaxx(stdscr);
+std::vector<std::string> TerminalDevice::sizeMessage() const {
   const std::string text = "The game needs a window of at least " + std::to_string(kColumns) + " columns and " +
-                           std::to_string(kRows) + " rows; this one has " + std::to_string(width) + " columns and " +
-                           std::to_string(height) + " rows. Please make the window larger: the game goes on where it was as soon as it fits.";
-  const std::vector<std::string> lines = wrapWords(text, width);
-  for (std::size_t index = 0; index < lines.size() && index < static_cast<std::size_t>(height); ++index) {
-    mvwaddnstr(stdscr, static_cast<int>(index), 0, lines[index].c_str(), width);
-  }
-  wmove(stdscr, 0, 0);
-  setCursorVisible(false);
-  wnoutrefresh(stdscr);
-  doupdate();
-  redrawAll_ = true;
-}
-
-void TerminalDevice::setCursorVisible(bool visible) {
-  if (cursorVisible_ == static_cast<int>(visible)) return;
-  curs_set(visible ? 1 : 0);
-  cursorVisible_ = static_cast<int>(visible);
+                           std::to_string(kRows) + " rows; this one has " + std::to_string(window_.columns) +
+                           " columns and " + std::to_string(window_.rows) +
+                           " rows. Please make the window larger: the game goes on where it was as soon as it fits.";
+  std::vector<std::string> lines = wrapWords(text, window_.columns);
+  if (lines.size() > static_cast<std::size_t>(window_.rows)) lines.resize(static_cast<std::size_t>(window_.rows));
+  return lines;
 }
 
 std::optional<KeyText> TerminalDevice::readKey(std::optional<std::chrono::milliseconds> timeout) {
@@ -245,6 +261,7 @@ std::optional<KeyText> TerminalDevice::readKey(std::optional<std::chrono::millis
 }
 
 void TerminalDevice::waitForInput(int timeoutMs) {
+  flush();  // a bell rung since the last frame
   std::array<pollfd, 2> fds{pollfd{STDIN_FILENO, POLLIN, 0}, pollfd{signals_.fd(), POLLIN, 0}};
   if (poll(fds.data(), fds.size(), timeoutMs) < 0) {
     if (errno == EINTR || errno == EAGAIN) return;
@@ -253,6 +270,7 @@ void TerminalDevice::waitForInput(int timeoutMs) {
   if ((fds[1].revents & POLLIN) != 0) {
     const SignalCatcher::Events events = signals_.take();
     if (events.stopSignal != 0) throw SignalStop{events.stopSignal};
+    if (events.suspended) suspend();
     if (events.resized) resize();
   }
   if ((fds[0].revents & POLLIN) != 0) {
@@ -268,14 +286,20 @@ void TerminalDevice::waitForInput(int timeoutMs) {
   }
 }
 
+// Ctrl+Z: the shell gets its terminal back while the game is stopped; when
+// it goes on, the screen is drawn again as it was.
+void TerminalDevice::suspend() {
+  session_.suspend();
+  kill(getpid(), SIGSTOP);
+  session_.resume();
+  pending_ = enterBytes_ + pending_;
+  resize();  // the window may have changed meanwhile
+}
+
 void TerminalDevice::resize() {
-  winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    resize_term(size.ws_row, size.ws_col);
-  }
-  clearok(curscr, TRUE);
+  window_ = windowSize();
   tooSmall_ = windowTooSmall();
-  redrawAll_ = true;
+  frames_.forget();
   present();
 }
 
@@ -286,8 +310,9 @@ int runInTerminal(const std::function<int(Device&)>& play) {
     std::fputs("mossglen: standard input and standard output must be a terminal\n", stderr);
     return 1;
   }
-  if (const std::string problem = terminalTypeProblem(); !problem.empty()) {
-    std::fprintf(stderr, "mossglen: %s\n", problem.c_str());
+  const TerminalDescription description;
+  if (!description.problem().empty()) {
+    std::fprintf(stderr, "mossglen: %s\n", description.problem().c_str());
     return 1;
   }
   // Only the character type follows the user's locale: numbers are written
@@ -296,26 +321,16 @@ int runInTerminal(const std::function<int(Device&)>& play) {
   const cp437::GlyphSet glyphs = localeIsUtf8() ? cp437::GlyphSet::Unicode : cp437::GlyphSet::Ascii;
   termios shellModes{};
   tcgetattr(STDOUT_FILENO, &shellModes);
+  const TerminalControls controls = description.controls();
+  const std::string leaveBytes = description.leaveFullScreen();
 
-  // The handlers come first, so that curses leaves these signals to us.
   SignalCatcher signals;
-  CursesSession session;
-  if (!session.isOpen()) {
-    std::fputs("mossglen: curses could not start on this terminal\n", stderr);
-    return 1;
-  }
-  nonl();
-  cbreak();
-  noecho();
-  typeahead(-1);  // curses never reads standard input, not even to peek
-  ColourDepth depth = ColourDepth::None;
-  if (has_colors()) {
-    start_color();
-    depth = colourDepthFor(COLORS);
-  }
-  signals.armEmergencyExit(STDOUT_FILENO, shellModes, fullScreenResetBytes());
-
-  TerminalDevice device(signals, TerminalTraits{depth, glyphs});
+  TerminalSession session(shellModes, leaveBytes);
+  signals.armEmergencyExit(STDOUT_FILENO, shellModes, leaveBytes);
+  FrameBuilder frames(controls, TerminalTraits{colourDepthFor(description.colours()), glyphs});
+  // The full-screen mode is entered with the first frame, in its write; the
+  // screen starts cleared.
+  TerminalDevice device(signals, session, frames, description.enterFullScreen(), controls.bell);
   int status = 0;
   try {
     status = play(device);
@@ -331,14 +346,10 @@ int runInTerminal(const std::function<int(Device&)>& play) {
   // is written again as text on the normal screen; a terminal without one
   // keeps it, and the cursor goes below its last line, as on the console.
   const std::string lastText = screenAsText(device.lastScreen(), glyphs);
-  const bool keptByTerminal = !hasAlternateScreen() && !device.showsSizeMessage();
+  const bool keptByTerminal = !description.hasAlternateScreen() && !device.showsSizeMessage();
   const auto rowsUsed = static_cast<int>(std::count(lastText.begin(), lastText.end(), '\n'));
-  const std::string belowLastLine = keptByTerminal ? cursorAddressBytes(std::min(rowsUsed, kRows - 1), 0) : std::string();
-  session.close();
+  session.close(keptByTerminal ? controls.cursorAddress(std::min(rowsUsed, kRows - 1), 0) : lastText);
   signals.release();
-  const std::string& after = keptByTerminal ? belowLastLine : lastText;
-  std::fwrite(after.data(), 1, after.size(), stdout);
-  std::fflush(stdout);
   return status;
 }
 

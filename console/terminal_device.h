@@ -1,8 +1,9 @@
-// The terminal device: the real terminal, through ncursesw.
+// The terminal device: the real terminal, drawn with its terminfo controls.
 //
 // Offered to: main (and its own tests). It mirrors the console's screen model to the
 // terminal (only what changed), reads keys as the console's key texts, and
-// restores the terminal on every way out. Nothing else includes curses.
+// restores the terminal on every way out. Nothing else includes the curses
+// or terminfo headers.
 #pragma once
 
 #include <functional>
@@ -12,9 +13,9 @@
 namespace console {
 
 // Opens the terminal, runs `play` with the terminal device, and restores the
-// terminal afterwards, also when `play` throws, when the input closes and on
-// SIGINT, SIGTERM, SIGHUP and SIGQUIT. The last screen stays readable after
-// the end. Returns the exit status of `play`; 1 with a message on standard
+// terminal afterwards, also when `play` throws, when the input closes, on
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT, and while Ctrl+Z stops the game. The
+// last screen stays readable after the end. Returns the exit status of `play`; 1 with a message on standard
 // error when the terminal cannot be used (unknown TERM, not a terminal).
 int runInTerminal(const std::function<int(Device&)>& play);
 

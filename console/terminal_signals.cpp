@@ -13,13 +13,14 @@ namespace console {
 
 namespace {
 
-constexpr std::array kCaughtSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH};
+constexpr std::array kCaughtSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP};
 
 // Shared with the handler: only lock-free atomics and data written before
 // the handler can read it.
 static_assert(std::atomic<int>::is_always_lock_free);
 std::atomic<int> gStopSignal{0};
 std::atomic<int> gResized{0};
+std::atomic<int> gSuspended{0};
 std::atomic<int> gWakeFd{-1};
 std::atomic<int> gEmergencyArmed{0};
 int gTerminalFd = -1;
@@ -32,6 +33,8 @@ void onSignal(int signal) {
   const int savedErrno = errno;
   if (signal == SIGWINCH) {
     gResized.store(1);
+  } else if (signal == SIGTSTP) {
+    gSuspended.store(1);
   } else {
     int none = 0;
     if (!gStopSignal.compare_exchange_strong(none, signal) && gEmergencyArmed.load() != 0) {
@@ -58,6 +61,7 @@ SignalCatcher::SignalCatcher() {
   writeFd_ = fds[1];
   gStopSignal.store(0);
   gResized.store(0);
+  gSuspended.store(0);
   gEmergencyArmed.store(0);
   gWakeFd.store(writeFd_);
 
@@ -94,6 +98,7 @@ SignalCatcher::Events SignalCatcher::take() {
   }
   Events events;
   events.resized = gResized.exchange(0) != 0;
+  events.suspended = gSuspended.exchange(0) != 0;
   events.stopSignal = gStopSignal.load();
   return events;
 }

@@ -2,9 +2,10 @@
 // the device sees them where it waits for keys (the self-pipe way).
 //
 // Offered to: the terminal device only. While a SignalCatcher lives, SIGINT,
-// SIGTERM, SIGHUP, SIGQUIT (the stop signals) and SIGWINCH (a resize) only
-// write a byte to a pipe; the device polls that pipe with standard input and
-// then restores the terminal itself, in normal code. Should the program not
+// SIGTERM, SIGHUP, SIGQUIT (the stop signals), SIGWINCH (a resize) and
+// SIGTSTP (Ctrl+Z, a suspension) only write a byte to a pipe; the device
+// polls that pipe with standard input and then restores the terminal itself,
+// in normal code. Should the program not
 // come back to a wait, a second stop signal restores the terminal modes
 // straight from the handler and exits at once with 128 + the signal.
 #pragma once
@@ -29,6 +30,7 @@ class SignalCatcher {
   struct Events {
     int stopSignal = 0;  // the first stop signal that came, or 0
     bool resized = false;
+    bool suspended = false;  // the player asked to suspend the game
   };
   // Empties the pipe and says what came since the last call. A stop signal
   // stays reported until the catcher ends.

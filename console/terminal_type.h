@@ -1,5 +1,5 @@
-// The terminal type: whether TERM names a terminal the game can draw on, and
-// what its description says about leaving the full-screen mode.
+// The terminal type: the description TERM names, whether the game can draw
+// on it, and the control sequences it gives for drawing.
 //
 // Offered to: the terminal device only. Kept apart because the terminfo
 // header defines many short macros (lines, columns, ...).
@@ -7,25 +7,40 @@
 
 #include <string>
 
+#include "console/terminal_controls.h"
+
 namespace console {
 
-// Empty when TERM names a usable terminal (a known type that can place the
-// cursor); else a sentence saying what is wrong. Sends nothing to the terminal.
-std::string terminalTypeProblem();
+// The description of the terminal TERM names, loaded from the terminfo
+// database and freed by the destructor. Loading sends nothing to the
+// terminal. One at a time.
+class TerminalDescription {
+ public:
+  TerminalDescription();
+  ~TerminalDescription();
+  TerminalDescription(const TerminalDescription&) = delete;
+  TerminalDescription& operator=(const TerminalDescription&) = delete;
 
-// Queries on the terminal description curses opened (call while it is open).
-// True when the terminal has an alternate screen that hides the game's screen
-// once curses ends.
-bool hasAlternateScreen();
-// The bytes that leave the alternate screen, show the cursor and reset
-// colours, without padding: sent by a signal handler that cannot call curses.
-std::string fullScreenResetBytes();
+  // Empty when TERM names a usable terminal (a known type that can place
+  // the cursor); else a sentence saying what is wrong.
+  const std::string& problem() const { return problem_; }
 
-// The bytes that put the cursor at `row`, `column` (0-based), without
-// padding; empty when the terminal cannot say.
-std::string cursorAddressBytes(int row, int column);
+  // The colours it can set (0 when it cannot set any).
+  int colours() const;
+  // True when it has an alternate screen that hides the game's screen once
+  // the game leaves it.
+  bool hasAlternateScreen() const;
+  // The bytes that enter the full-screen mode (the alternate screen).
+  std::string enterFullScreen() const;
+  // The bytes that reset colours, show the cursor and leave the alternate
+  // screen; also sent by a signal handler.
+  std::string leaveFullScreen() const;
+  // The sequences the frame builder draws with. All without padding marks.
+  TerminalControls controls() const;
 
-// Frees the terminal description curses leaves behind after delscreen.
-void freeTerminalDescription();
+ private:
+  std::string problem_;
+  bool loaded_ = false;
+};
 
 }  // namespace console

@@ -83,6 +83,7 @@ class TerminalChild {
   }
 
   pid_t pid() const { return pid_; }
+  int master() const { return master_; }
   const std::string& output() const { return output_; }
 
   // Reads what the child sends until `text` has come; false when the child
@@ -312,6 +313,27 @@ TEST(TerminalDevice, ASmallWindowAsksForMoreRoomAndTheGameComesBack) {
   ASSERT_TRUE(child.readUntil("the town")) << child.output().substr(messageAt);
   child.type("q");
   EXPECT_EQ(child.wait(), 7);
+}
+
+TEST(TerminalDevice, CtrlZGivesTheShellItsTerminalUntilTheGameGoesOn) {
+  TerminalChild child("xterm-256color", [](Device& device) { return showAndWaitForQ(device, screenWithText(1, "the town")); });
+  ASSERT_TRUE(child.readUntil("the town"));
+  child.type("\x1a");  // Ctrl+Z
+  ASSERT_TRUE(child.readUntil("\x1b[?1049l")) << child.output();
+  int status = 0;
+  ASSERT_EQ(waitpid(child.pid(), &status, WUNTRACED), child.pid());
+  EXPECT_TRUE(WIFSTOPPED(status));
+  termios modes{};
+  ASSERT_EQ(tcgetattr(child.master(), &modes), 0);  // the shell's modes while stopped
+  EXPECT_NE(modes.c_lflag & ECHO, 0U);
+  EXPECT_NE(modes.c_lflag & ICANON, 0U);
+  const std::size_t stoppedAt = child.output().size();
+  kill(child.pid(), SIGCONT);
+  ASSERT_TRUE(child.readUntil("the town")) << child.output().substr(stoppedAt);
+  EXPECT_NE(child.output().find("\x1b[?1049h", stoppedAt), std::string::npos);  // the full screen again
+  EXPECT_NE(child.output().find("\x1b[?25l", stoppedAt), std::string::npos);    // the cursor hidden again
+  child.type("q");
+  EXPECT_EQ(child.wait(), 7);  // kModesChanged if the modes were left changed
 }
 
 TEST(TerminalDevice, AGameThatThrowsLeavesTheTerminalRestored) {
