@@ -2,7 +2,8 @@
 //
 // Offered to: the console, which owns the screen model and calls the device
 // only to show that model and to read keys. Implemented by the terminal device
-// (ncurses, the real game) and by the scripted device (tests and benchmarks).
+// (the real terminal, through its terminfo description) and by the scripted
+// device (tests and benchmarks).
 // A device never decides what the screen looks like; it only mirrors cells.
 #pragma once
 
