@@ -11,11 +11,6 @@
 namespace game::testing {
 namespace {
 
-std::string trimmed(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
-
 class BankTest : public GameFixture {
  protected:
   void holding(double gold, double bankGold, double gems) {

@@ -122,10 +122,6 @@ int GameFixture::run(ScreenId first) {
 
 ScreenId GameFixture::runOne(ScreenId screen) { return screenFunction(screen)(game); }
 
-std::string GameFixture::row(int r) const {
-  std::string text = console.screen().rowText(r);
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
+std::string GameFixture::row(int r) const { return trimmed(console.screen().rowText(r)); }
 
 }  // namespace game::testing

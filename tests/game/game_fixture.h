@@ -60,6 +60,12 @@ struct ReferenceDraws {
 // use it to choose a clock that gives the draws they need.
 int findClock(const std::function<bool(ReferenceDraws&, int hundredths)>& wanted, int from = 0);
 
+// The text without its trailing blanks, as screen rows are compared.
+inline std::string trimmed(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
 class GameFixture : public ::testing::Test {
  protected:
   GameFixture();

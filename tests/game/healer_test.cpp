@@ -12,11 +12,6 @@
 namespace game::testing {
 namespace {
 
-std::string trimmed(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
-
 class HealerTest : public GameFixture {
  protected:
   void enterWith(double hitPoints, float maxHitPoints, double gold) {

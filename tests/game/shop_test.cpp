@@ -15,11 +15,6 @@
 namespace game::testing {
 namespace {
 
-std::string trimmed(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
-
 // The two shops as the tests see them: which fields each works on and the
 // texts that differ.
 struct Twin {
