@@ -1,7 +1,6 @@
 #include "game/training.h"
 
 #include <array>
-#include <optional>
 #include <string_view>
 
 #include "console/idioms.h"
@@ -13,33 +12,27 @@ using console::kStay;
 
 namespace {
 
-struct ExperienceRange {
-  double from;
-  double to;  // included
-};
-
+// Below its raise threshold a master tells how much experience is missing,
+// counted from that threshold, whatever the experience.
 struct MasterRow {
   double level;
   std::string_view master;
-  // The experience for which the master tells what is missing; the top
-  // master has none.
-  std::optional<ExperienceRange> shortfallRange;
   double raiseThreshold;  // the experience from which the master approves
 };
 
 constexpr std::array<MasterRow, 12> kMasters{{
-    {1, "Pudge", ExperienceRange{0, 99}, 100},
-    {2, "Cowled Sentinel", ExperienceRange{100, 199}, 200},
-    {3, "Vixxie Fracas", ExperienceRange{200, 399}, 400},
-    {4, "SilverFang", ExperienceRange{400, 799}, 800},
-    {5, "Corvin Ironvale", ExperienceRange{800, 999}, 1000},
-    {6, "Swift Ocelot", ExperienceRange{1000, 1999}, 2000},
-    {7, "Scruffy Syd", ExperienceRange{2000, 7999}, 8000},
-    {8, "Sevarel", ExperienceRange{8000, 9999}, 10000},
-    {9, "Zo'Fell", ExperienceRange{10000, 39999}, 40000},
-    {10, "Crooked Cal", ExperienceRange{40000, 59999}, 60000},
-    {11, "O. Pask Ferrimon", ExperienceRange{60000, 999999}, 1000000},
-    {12, "Frostspire", std::nullopt, 1000000},
+    {1, "Pudge", 100},
+    {2, "Cowled Sentinel", 200},
+    {3, "Vixxie Fracas", 400},
+    {4, "SilverFang", 800},
+    {5, "Corvin Ironvale", 1000},
+    {6, "Swift Ocelot", 2000},
+    {7, "Scruffy Syd", 8000},
+    {8, "Sevarel", 10000},
+    {9, "Zo'Fell", 40000},
+    {10, "Crooked Cal", 60000},
+    {11, "O. Pask Ferrimon", 1000000},
+    {12, "Frostspire", 1000000},
 }};
 
 // The row of a level from 1 to 12, or none for any other level.
@@ -57,11 +50,9 @@ const MasterRow& judgeOfLevel(double level) {
   return row ? *row : kMasters.front();
 }
 
-// The experience still missing for a raise, 0 when the master approves.
-// Within the row's shortfall range this is the distance to the raise
-// threshold. Below the range (reached only after several promotions on one
-// approval, and at the top level without a range) the same distance is told,
-// so the master always names the real shortfall, never zero or less.
+// The experience still missing for a raise, 0 when the master approves:
+// always the real distance to the raise threshold, also when several
+// promotions on one approval left the experience far below it.
 double missingExperience(const save::CharacterRecord& character) {
   const MasterRow& row = judgeOfLevel(character.level);
   if (character.experience >= row.raiseThreshold) return 0;
