@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "console/idioms.h"
+#include "game/notice.h"
 
 namespace game {
 
@@ -11,13 +12,9 @@ using console::kStay;
 
 namespace {
 
-// A line at row 3 in colour 10, then the prompt at row 5.
+// A turn-away at row 3, then the prompt at row 5 and back to town.
 ScreenId notice(console::Console& console, std::string_view text) {
-  console.clearScreen();
-  console.setColour(10);
-  console.placeCursor(3, 1);
-  console.printText(text, kLineEnd);
-  console::morePrompt(console, 5);
+  showNotice(console, {text}, 5);
   return ScreenId::TownSquare;
 }
 

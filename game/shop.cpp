@@ -7,6 +7,7 @@
 
 #include "console/idioms.h"
 #include "game/catalogs.h"
+#include "game/notice.h"
 #include "game/shop_table.h"
 
 namespace game {
@@ -31,15 +32,10 @@ bool answeredYes(console::Console& console) {
   }
 }
 
-// A message of up to two lines at row 3 in colour 10, then the prompt.
+// A message of one or two lines at row 3, the prompt at row 10, then the
+// shop front.
 ScreenId notice(Game& game, std::string_view first, std::string_view second = {}) {
-  console::Console& console = game.console;
-  console.clearScreen();
-  console.setColour(10);
-  console.placeCursor(3, 1);
-  console.printText(first, kLineEnd);
-  if (!second.empty()) console.printText(second, kLineEnd);
-  console::morePrompt(console, 10);
+  showNotice(game.console, {first, second}, 10);
   return visited(game).front;
 }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/idioms.h"
+#include "game/notice.h"
 
 namespace game {
 
@@ -96,12 +97,7 @@ ScreenId fightGate(Game& game) {
 }
 
 ScreenId noFightsLeft(Game& game) {
-  console::Console& console = game.console;
-  console.clearScreen();
-  console.setColour(10);
-  console.placeCursor(3, 1);
-  console.printText("Sorry, but you've used your fights for today. Try again tomorrow.", kLineEnd);
-  console::morePrompt(console, 5);
+  showNotice(game.console, {"Sorry, but you've used your fights for today. Try again tomorrow."}, 5);
   return ScreenId::TownSquare;
 }
 
