@@ -11,10 +11,6 @@
 
 namespace bench {
 
-save::CharacterRecord sampleCharacter() { return example::wanderer(); }
-
-save::StatsRecord sampleStats() { return example::wandererStats(); }
-
 TemporaryFolder::TemporaryFolder(const std::filesystem::path& base, const std::string& prefix) {
   std::string pattern = (base / (prefix + "XXXXXX")).string();
   if (::mkdtemp(pattern.data()) == nullptr) {
@@ -61,7 +57,7 @@ bool onTmpfs(const std::filesystem::path& path) {
 
 void prepareSavedGame(const std::filesystem::path& folder, const std::string& date) {
   const save::GameFiles files(folder);
-  files.saveCharacter(sampleCharacter(), sampleStats());
+  files.saveCharacter(example::wanderer(), example::wandererStats());
   files.writeSavedFlag();
   files.writeLastPlayDate(date);
 }

@@ -5,13 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "save/records.h"
 
 namespace bench {
-
-// The character every benchmark plays: a level 1 fighter with 500 gold.
-save::CharacterRecord sampleCharacter();
-save::StatsRecord sampleStats();
 
 // A fresh folder made under `base`, removed with everything in it at the end.
 class TemporaryFolder {

@@ -13,6 +13,7 @@
 
 #include "figures.h"
 #include "game_folder.h"
+#include "support/wanderer.h"
 #include "save/file_io.h"
 #include "save/game_files.h"
 
@@ -86,8 +87,8 @@ void measureSaves(const Options& options, Report& report) {
                                       : " (local disk, not tmpfs)"));
 
   const save::GameFiles files(folder.path());
-  const save::CharacterRecord character = sampleCharacter();
-  const save::StatsRecord stats = sampleStats();
+  const save::CharacterRecord character = example::wanderer();
+  const save::StatsRecord stats = example::wandererStats();
   const std::string characterBytes = save::characterFileBytes(character);
   const std::string statsBytes = save::statsFileBytes(stats);
   files.saveCharacter(character, stats);  // the files exist before the first timed save
