@@ -17,10 +17,9 @@ ScriptedDevice& ScriptedDevice::pressDuringPause(KeyText key) {
   return *this;
 }
 
-void ScriptedDevice::mirror(const Screen& screen, CursorState cursor) {
+void ScriptedDevice::mirror(const Screen& screen, CursorState /*cursor*/) {
   ++mirrors_;
   last_ = screen;
-  lastCursor_ = cursor;
 }
 
 std::optional<KeyText> ScriptedDevice::readKey(std::optional<std::chrono::milliseconds> timeout) {

@@ -56,7 +56,6 @@ class ScriptedDevice final : public Device {
   FakeClock* clock_;
   std::deque<Entry> script_;
   Screen last_;
-  CursorState lastCursor_;
   bool interactive_ = false;
   bool recording_ = false;
   std::chrono::milliseconds perKey_{0};
