@@ -8,19 +8,19 @@
 #include <vector>
 
 #include "screen_dump.h"
-#include "terminal_screen.h"
+#include "support/terminal_emulator.h"
 
 namespace bench {
 
 struct Frame {
-  DumpScreen screen;
+  DumpScreen screen{};
   std::size_t bytes = 0;     // written to bring this frame after the one before
   long changedCells = 0;     // cells that look different from the frame before
   bool onlyCursorMoves = false;
 };
 
-DumpScreen snapshot(const TerminalScreen& terminal);
-TerminalScreen::Cells cellsOf(const DumpScreen& screen);
+DumpScreen snapshot(const emulator::Screen& terminal);
+emulator::Screen::Cells cellsOf(const DumpScreen& screen);
 
 void writeFrames(const std::filesystem::path& file, const std::vector<Frame>& frames);
 

@@ -44,7 +44,7 @@ void creation(Journey& journey) {
   journey.step("name confirmation", "\r", shows("Are you sure?"));
   journey.step("sex choice", "y", shows("(F/M)"));
   // The roll is complete with its last value, the armor class.
-  journey.step("attribute roll", "m", [](const TerminalScreen& s) {
+  journey.step("attribute roll", "m", [](const emulator::Screen& s) {
     const std::string row = s.rowText(15);
     return row.find("AC") != std::string::npos && !row.empty() && row.back() >= '0' && row.back() <= '9';
   });
@@ -56,7 +56,7 @@ void creation(Journey& journey) {
 // Quitting: the farewell. After its pause come the last line and the end of
 // the program with no wait between them, so they are counted apart.
 void quit(Journey& journey) {
-  journey.step("departure", "q", [](const TerminalScreen& s) { return !s.rowText(1).empty(); });
+  journey.step("departure", "q", [](const emulator::Screen& s) { return !s.rowText(1).empty(); });
 }
 
 // A start with the saved character, then the places: the town square's
@@ -186,7 +186,7 @@ int checkAgainstModel(const std::vector<Step>& places) {
     const std::string model = device.recordedScreens().at(wait).text();
     const auto step = std::find_if(places.begin(), places.end(), [&](const Step& s) { return s.label == visit.label; });
     if (step == places.end()) throw std::runtime_error("the journey has no " + std::string(visit.label) + " screen");
-    const std::string shown = TerminalScreen::textOf(cellsOf(step->frame.screen));
+    const std::string shown = emulator::Screen::textOf(cellsOf(step->frame.screen));
     if (shown != model) {
       throw std::runtime_error("the terminal showed the " + std::string(visit.label) + " screen as\n" + shown +
                                "\nbut the game's model holds\n" + model);
@@ -196,7 +196,7 @@ int checkAgainstModel(const std::vector<Step>& places) {
   return checked;
 }
 
-std::string describe(const OutputKinds& k) {
+std::string describe(const emulator::OutputKinds& k) {
   if (k.printed + k.erases + k.attributes + k.moves + k.modes + k.queries == 0) return "nothing";
   std::string text;
   const auto add = [&text](long n, const char* what) {

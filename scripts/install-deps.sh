@@ -3,7 +3,7 @@
 # missing. Runs apt-get through sudo when not root. Safe to run again.
 set -eu
 
-packages="g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux"
+packages="g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev tmux"
 # The benchmarks count the game's writes with strace and check a session
 # with valgrind (make bench asks for them).
 if [ "${MOSSGLEN_BENCH_DEPS:-}" = 1 ]; then
