@@ -60,6 +60,7 @@ Replay replayFrames(const std::filesystem::path& referenceProgram, const std::fi
     replay.bytes.push_back(output.bytes.size());
   }
   replay.peakResidentKiB = processTimes(session.pid()).peakResidentKiB;
+  replay.memory = processMemory(session.pid());
   session.send("k");
   if (const int status = session.waitForExit(std::chrono::seconds(5)); status != 0) {
     throw std::runtime_error("the reference program ended with status " + std::to_string(status));

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "process_stats.h"
 #include "screen_dump.h"
 #include "support/terminal_emulator.h"
 
@@ -27,6 +28,7 @@ void writeFrames(const std::filesystem::path& file, const std::vector<Frame>& fr
 struct Replay {
   std::vector<std::size_t> bytes;  // for each frame
   std::size_t peakResidentKiB = 0;  // VmHWM after the last frame
+  ProcessMemory memory;             // after the last frame
 };
 
 // The reference program draws the frames with erase() and refresh(), one per

@@ -127,6 +127,7 @@ const Part kParts[] = {
 struct PlayedPart {
   std::vector<Step> steps;
   std::size_t peakResidentKiB = 0;
+  ProcessMemory memory;  // before quitting
   std::size_t endBytes = 0;
 };
 
@@ -141,6 +142,7 @@ PlayedPart play(const Part& part, const std::filesystem::path& base, const std::
   part.play(journey);
   PlayedPart played;
   played.peakResidentKiB = processTimes(session.pid()).peakResidentKiB;
+  played.memory = processMemory(session.pid());
   quit(journey);
   Output last;
   if (const int status = session.waitForExit(std::chrono::seconds(20), &last); status != 0) {
@@ -327,9 +329,17 @@ void measureJourney(const Options& options, Report& report) {
 
   const std::size_t peak = played.back().peakResidentKiB;
   const std::size_t referencePeak = replays.back().peakResidentKiB;
-  report.section("5. Peak resident memory of a real session (VmHWM, the places journey before quitting)");
+  report.section("5. Memory of a real session (the places journey before quitting; the C reference after its replay)");
+  report.note("VmHWM from /proc/PID/status; resident (Rss) and private dirty memory from /proc/PID/smaps_rollup.");
+  report.note("Private dirty memory is what each more player adds: program text and libraries are shared.");
   report.add({"peak resident memory", std::to_string(peak) + " KiB", std::to_string(referencePeak) + " KiB (curses replay)",
               "<= 1.5 x reference", static_cast<double>(peak) <= 1.5 * static_cast<double>(referencePeak)});
+  const ProcessMemory& memory = played.back().memory;
+  const ProcessMemory& referenceMemory = replays.back().memory;
+  report.add({"resident memory (Rss)", std::to_string(memory.residentKiB) + " KiB",
+              std::to_string(referenceMemory.residentKiB) + " KiB (curses replay)", "", std::nullopt});
+  report.add({"private dirty memory", std::to_string(memory.privateDirtyKiB) + " KiB",
+              std::to_string(referenceMemory.privateDirtyKiB) + " KiB (curses replay)", "", std::nullopt});
 }
 
 }  // namespace bench

@@ -58,6 +58,12 @@ class PtySession {
 
   const emulator::Screen& screen() const { return screen_; }
 
+  // The benchmark's side of the terminal, to wait on many sessions at once
+  // (poll); readNow() then reads what is there.
+  int terminal() const { return master_; }
+  // Reads what is there now, without waiting; false when nothing was.
+  bool readNow(Output& output) { return readSome(std::chrono::milliseconds(0), output); }
+
  private:
   // Reads what is there within `wait`; false when nothing came or the
   // program's side is closed.
