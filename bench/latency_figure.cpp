@@ -1,7 +1,9 @@
 // Key to screen and start-up, on a pseudo-terminal. A screen counts as
 // complete when the text its screen function draws last is on the screen a
 // terminal shows and then 20 ms pass with no byte; the figure is the time of
-// the last byte. The reference curses program draws the same screens.
+// the last byte. The reference curses program draws the same screens. Keys
+// that save and keys that do not are told apart, on disk and on tmpfs, and a
+// saving key is timed again in a folder full of other files.
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
@@ -110,12 +112,10 @@ void addSpread(Report& report, const std::string& name, const std::vector<double
               ninetiethGoal, holds});
 }
 
-// A folder that holds this many files besides the game's: a saving key must
-// cost the same there.
-constexpr int kOtherFiles = 10'000;
-
-void fillWithOtherFiles(const std::filesystem::path& folder) {
-  for (int i = 0; i < kOtherFiles; ++i) {
+// A folder that holds many files besides the game's (10,000; a short run
+// makes fewer): a saving key must cost the same there.
+void fillWithOtherFiles(const std::filesystem::path& folder, int count) {
+  for (int i = 0; i < count; ++i) {
     const std::filesystem::path file = folder / ("other-" + std::to_string(i) + ".txt");
     std::FILE* out = std::fopen(file.c_str(), "w");
     if (out == nullptr || std::fputs("not the game's\n", out) < 0 || std::fclose(out) != 0) {
@@ -165,9 +165,10 @@ void measureKeyToScreen(const Options& options, Report& report) {
 
   // A folder with many other files, beside an empty one, in turns so that a
   // slow spell of the disk falls on both alike.
-  report.section("2. Saving key in a folder with " + std::to_string(kOtherFiles) +
+  const int otherFiles = options.shortRun ? 1'000 : 10'000;
+  report.section("2. Saving key in a folder with " + std::to_string(otherFiles) +
                  " other files, beside the same folder without them (" + fileSystemName(options.diskFolder) + ")");
-  const int turns = 4;
+  const int turns = options.shortRun ? 1 : 4;
   GameLatency empty;
   GameLatency crowded;
   {
@@ -175,7 +176,7 @@ void measureKeyToScreen(const Options& options, Report& report) {
     const TemporaryFolder crowdedFolder(options.diskFolder, "crowded-");
     prepareSavedToday(emptyFolder.path());
     prepareSavedToday(crowdedFolder.path());
-    fillWithOtherFiles(crowdedFolder.path());
+    fillWithOtherFiles(crowdedFolder.path(), otherFiles);
     for (int turn = 0; turn < turns; ++turn) {
       empty.add(gameKeyToScreen(*game, emptyFolder.path(), keys / turns));
       crowded.add(gameKeyToScreen(*game, crowdedFolder.path(), keys / turns));
@@ -183,10 +184,10 @@ void measureKeyToScreen(const Options& options, Report& report) {
   }
   const Spread inEmpty = spreadOf(empty.toStats);
   const Spread inCrowded = spreadOf(crowded.toStats);
-  report.add({"saving key, " + std::to_string(kOtherFiles) + " other files, median", millisecondsText(inCrowded.median),
+  report.add({"saving key, " + std::to_string(otherFiles) + " other files, median", millisecondsText(inCrowded.median),
               "empty folder " + millisecondsText(inEmpty.median), "<= 1.1 x empty folder",
               inCrowded.median <= 1.1 * inEmpty.median});
-  report.add({"saving key, " + std::to_string(kOtherFiles) + " other files, 90th", millisecondsText(inCrowded.ninetieth),
+  report.add({"saving key, " + std::to_string(otherFiles) + " other files, 90th", millisecondsText(inCrowded.ninetieth),
               "empty folder " + millisecondsText(inEmpty.ninetieth), "", std::nullopt});
 }
 

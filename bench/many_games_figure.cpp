@@ -184,7 +184,7 @@ std::size_t medianOf(std::vector<ProcessMemory> memory, std::size_t ProcessMemor
 
 void measureManyGames(const Options& options, Report& report) {
   const int count = options.shortRun ? 5 : 200;
-  const std::chrono::milliseconds duration = options.shortRun ? std::chrono::seconds(3) : std::chrono::seconds(30);
+  const std::chrono::milliseconds duration = options.shortRun ? std::chrono::seconds(1) : std::chrono::seconds(30);
   report.section("8. Many players: " + std::to_string(count) + " games at once, each on its own pty and in its own folder (" +
                  fileSystemName(options.diskFolder) + "), 5 keys a second each for " +
                  std::to_string(duration.count() / 1000) + " s");

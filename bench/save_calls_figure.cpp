@@ -23,12 +23,14 @@ constexpr std::array<std::string_view, 4> kFlushes{"fsync", "fdatasync", "syncfs
 constexpr std::array<std::string_view, 3> kRenames{"rename", "renameat", "renameat2"};
 constexpr std::array<std::string_view, 2> kListings{"getdents", "getdents64"};
 
-// "PID name(arguments) = result" -> "name(arguments) = result".
+// "PID name(arguments) = result" -> "name(arguments) = result"; strace pads
+// the PID with blanks.
 std::string_view withoutPid(std::string_view line) {
   line.remove_prefix(std::min(line.size(), line.find_first_not_of(' ')));
   const auto blank = line.find(' ');
   if (blank != std::string_view::npos && std::all_of(line.begin(), line.begin() + static_cast<long>(blank), ::isdigit)) {
-    line.remove_prefix(blank + 1);
+    line.remove_prefix(blank);
+    line.remove_prefix(std::min(line.size(), line.find_first_not_of(' ')));
   }
   return line;
 }
@@ -106,7 +108,7 @@ void measureSaveCalls(const Options& options, Report& report) {
   report.add({"system calls of a saving key", std::to_string(calls.size()), "", "", std::nullopt});
   report.add({"flushes per save (both files)", std::to_string(countOf(calls, kFlushes)), "", "", std::nullopt});
   report.add({"renames per save", std::to_string(countOf(calls, kRenames)), "", "", std::nullopt});
-  report.add({"folder listings per save", std::to_string(countOf(calls, kListings)), "", "none",
+  report.add({"folder listing calls (getdents) per save", std::to_string(countOf(calls, kListings)), "", "none",
               countOf(calls, kListings) == 0});
 }
 
