@@ -96,7 +96,9 @@ class EmulatedTerminal {
       if (byte == 0xc2 && next >= 0x80 && next <= 0x9f) ADD_FAILURE() << "C1 control sent";
     }
     screen_.feed(bytes);
-    for (const std::string& sequence : screen_.unrecognised()) ADD_FAILURE() << "not understood: " << sequence;
+    for (; reported_ < screen_.unrecognised().size(); ++reported_) {
+      ADD_FAILURE() << "not understood: " << screen_.unrecognised()[reported_];
+    }
   }
 
   emulator::Cell at(int row, int column) const { return screen_.at(row, column); }
@@ -107,6 +109,7 @@ class EmulatedTerminal {
 
  private:
   emulator::Screen screen_{kRows, kColumns};
+  std::size_t reported_ = 0;
 };
 
 // Whether the terminal shows `screen` (as the traits draw it) and the cursor.
