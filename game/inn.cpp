@@ -109,16 +109,4 @@ ScreenId innOwnership(Game& game) { return conversation(game, " Enquiring Minds 
 
 ScreenId innRoom(Game& game) { return conversation(game, " Room for Rent? ", kRoomTalk); }
 
-ScreenId expertMode(Game& game) {
-  console::Console& console = game.console;
-  console.clearScreen();
-  console::titleBar(console, " X-Pert Mode ", 10, console::Separator::Long);
-  console.setColour(2);
-  console.printText("Sorry, but this has yet to be invented.", kLineEnd);
-  console.printText("However, you may want to try pushing 1 or 2 while in town...", kLineEnd);
-  console.setColour(10);
-  console::morePrompt(console, 10);
-  return ScreenId::TownSquare;
-}
-
 }  // namespace game

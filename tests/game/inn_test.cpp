@@ -164,22 +164,6 @@ INSTANTIATE_TEST_SUITE_P(Sexes, FormOfAddressTest,
                                            AddressCase{" male", "", ""}, AddressCase{"Female", "son", "son"},
                                            AddressCase{"", "ma'am", "ma'am"}));
 
-TEST_F(InnTest, TheExpertModeNotice) {
-  EXPECT_EQ(run(ScreenId::ExpertMode), -1);
-  EXPECT_EQ(screenText(), "\n\n X-Pert Mode\n" + kLongSeparator +
-                              "\n"
-                              "Sorry, but this has yet to be invented.\n"
-                              "However, you may want to try pushing 1 or 2 while in town...\n"
-                              "\n"
-                              "\n"
-                              "\n" +
-                              kMore);
-  EXPECT_EQ(colourRow(console.screen(), 5)[0], '2');
-  EXPECT_EQ(colourRow(console.screen(), 10), std::string(39, ' ') + "aaaaaa");
-  device.type(" ");
-  EXPECT_EQ(runOne(ScreenId::ExpertMode), ScreenId::TownSquare);
-}
-
 TEST_F(InnTest, NeitherPlaceWritesAFile) {
   saveCharacter(game.character, game.stats);
   const auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);

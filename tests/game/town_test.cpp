@@ -205,6 +205,19 @@ TEST_F(TownTest, NoFightsLeftShowsTheNoticeAndGoesBackToTheSquare) {
   EXPECT_TRUE(looksTheSame(console.screen(), device.recordedScreens()[0]));
 }
 
+TEST_F(TownTest, TheExpertModeNotice) {
+  EXPECT_EQ(run(ScreenId::ExpertMode), -1);
+  const std::string sorry = "Sorry, but this has yet to be invented.";
+  const std::string hint = "However, you may want to try pushing 1 or 2 while in town...";
+  EXPECT_TRUE(rowsAre(screenText(), {"", "", " X-Pert Mode", std::string(kLongSeparator), sorry, hint, "", "", "",
+                                     placed({{40, "<MORE>"}})}));
+  EXPECT_TRUE(rowsAre(console.screen().foregroundText(),
+                      {"", "", painted(" X-Pert Mode", 'f'), painted(kLongSeparator, 'a'), painted(sorry, '2'),
+                       painted(hint, '2'), "", "", "", placed({{40, "aaaaaa"}})}));
+  device.type(" ");
+  EXPECT_EQ(runOne(ScreenId::ExpertMode), ScreenId::TownSquare);
+}
+
 TEST_F(TownTest, ViewGoesThroughTheStatsScreenBackToTheSquare) {
   for (const char* key : {"v", "V"}) {
     SCOPED_TRACE(key);

@@ -2,14 +2,14 @@
 // every save point.
 #include <gtest/gtest.h>
 
-#include "combat_fixture.h"
-#include "game/encounter.h"
+#include "fight_fixture.h"
+#include "game/fight.h"
 #include "save/game_files.h"
 
 namespace game::testing {
 namespace {
 
-class CombatJourneyTest : public CombatFixture {
+class FightJourneyTest : public FightFixture {
  protected:
   // Runs one screen with these keys and checks where it goes.
   void step(ScreenId screen, std::string_view keys, ScreenId goesTo) {
@@ -24,7 +24,7 @@ std::string fighterFile(const std::string& hitPoints) {
   return "\"Wanderer\",1,1,15,500,\" Club\",\" Coat\",12,\" Male\"," + hitPoints + ",14,3,0,10,12,0\r\n";
 }
 
-TEST_F(CombatJourneyTest, AFightToVictory) {
+TEST_F(FightJourneyTest, AFightToVictory) {
   save::CharacterRecord character = wanderer();
   character.attack = 10;
   character.defense = 12;
@@ -140,7 +140,7 @@ TEST_F(CombatJourneyTest, AFightToVictory) {
   EXPECT_EQ(playerFile(), fighterFile("6"));
 }
 
-TEST_F(CombatJourneyTest, AFightToDeath) {
+TEST_F(FightJourneyTest, AFightToDeath) {
   save::CharacterRecord character = wanderer();
   character.attack = 8;
   character.defense = 4;
@@ -189,7 +189,7 @@ TEST_F(CombatJourneyTest, AFightToDeath) {
   step(ScreenId::Departure, "", ScreenId::End);
 }
 
-TEST_F(CombatJourneyTest, FromTheTownSquareThroughAVictoryAndBack) {
+TEST_F(FightJourneyTest, FromTheTownSquareThroughAVictoryAndBack) {
   start(wanderer());
   const std::string saved = playerFile();
   // With attack 25 any hit kills. The victory and all that follows it come

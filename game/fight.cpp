@@ -1,4 +1,4 @@
-#include "game/combat.h"
+#include "game/fight.h"
 
 #include <string>
 
@@ -8,6 +8,38 @@ namespace game {
 
 using console::kLineEnd;
 using console::kStay;
+
+Monster drawMonster(console::Console& console) {
+  Monster monster;
+  const MonsterKind& kind = kMonsterTable[static_cast<std::size_t>(console.drawRandom(10) - 1)];
+  monster.monsterName = std::string(kind.name);
+  monster.monsterWeapon = std::string(kind.weapon);
+  monster.monsterAttack = console.drawRandom(10) + 6;
+  monster.monsterDefense = console.drawRandom(10);
+  monster.monsterHitPoints = console.drawRandom(10) + 2;
+  return monster;
+}
+
+ScreenId encounter(Game& game) {
+  console::Console& console = game.console;
+  game.run.monster = drawMonster(console);
+  const std::string& name = game.run.monster.monsterName;
+
+  console.clearScreen();
+  console::titleBar(console, " Lookin' for a fight... ", 10, console::Separator::Short);
+  console.setColour(2);
+  console.printText("A ", kStay);
+  console.printText(name, kStay);
+  console.printText(" approaches. What do yo do?", kLineEnd);
+  console::menuLine(console, 7, 1, 'F', ")ight the " + name);
+  console::menuLine(console, 8, 1, 'R', ")un away while you can");
+
+  for (;;) {
+    const auto key = console.nextKey();
+    if (key == "f" || key == "F") return ScreenId::FightScreen;
+    if (key == "r" || key == "R") return ScreenId::TownSquare;
+  }
+}
 
 namespace {
 
@@ -102,6 +134,52 @@ ScreenId attackRound(Game& game) {
     }
   }
   return ScreenId::FightScreen;
+}
+
+ScreenId victory(Game& game) {
+  console::Console& console = game.console;
+  save::CharacterRecord& character = game.character;
+
+  const float xpReward = rewardFromDraw(static_cast<float>(console.drawRandom(50)));
+  const float goldReward = rewardFromDraw(static_cast<float>(console.drawRandom(50)));
+  const float gemDraw = static_cast<float>(console.drawRandom(100));
+
+  // Saved before the rewards: they reach the files with the next save.
+  game.saveCharacter();
+
+  console.clearScreen();
+  console.setColour(10);
+  console.placeCursor(3, 1);
+  console.printText("You have killed ", kStay);
+  console.printText(game.run.monster.monsterName, kStay);
+  console.printText("!", kLineEnd);
+  console.printText("You get", kStay);
+  console.printNumber(xpReward, kStay);
+  console.printText("XP's and", kStay);
+  console.printNumber(goldReward, kStay);
+  console.printText("gold!", kLineEnd);
+
+  character.experience += xpReward;
+  character.gold += goldReward;
+  if (findsGem(gemDraw)) {
+    console.printText("You found a gem!", kLineEnd);
+    character.gems += 1;
+  }
+  character.monsterFights -= 1;
+  if (character.monsterFights <= 0) character.monsterFights = 0;
+
+  console::morePrompt(console, 10);
+  return ScreenId::FightGate;
+}
+
+ScreenId death(Game& game) {
+  console::Console& console = game.console;
+  console.clearScreen();
+  console.setColour(10);
+  console.placeCursor(3, 1);
+  console.printText("You have died!", kLineEnd);
+  game.saveCharacter();
+  return ScreenId::Departure;
 }
 
 }  // namespace game

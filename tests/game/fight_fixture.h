@@ -44,7 +44,7 @@ struct DrawGroup {
   std::vector<Draw> draws;
 };
 
-class CombatFixture : public GameFixture {
+class FightFixture : public GameFixture {
  protected:
   // Sets the clock to a time of day at which the next draws all fall within
   // their limits (moving the carried byte on first when needed), follows
