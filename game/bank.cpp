@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "console/idioms.h"
+#include "game/look.h"
 
 namespace game {
 
@@ -48,7 +48,7 @@ ScreenId refuse(Game& game, std::string_view sentence) {
 // row 5.
 void bankTitle(console::Console& console, std::string_view title) {
   console.clearScreen();
-  console::titleBar(console, title, 10, console::Separator::Short);
+  titleBar(console, title, 10, Separator::Short);
 }
 
 // A field of 12 blanks in white on light blue at column 1 of `row`, and a
@@ -66,7 +66,7 @@ double entryField(console::Console& console, int row) {
 ScreenId finish(console::Console& console, std::string_view line) {
   console.setColour(10, 0);
   console.printText(line, kLineEnd);
-  console::morePrompt(console, 10);
+  morePrompt(console, 10);
   return ScreenId::Bank;
 }
 
@@ -96,17 +96,17 @@ ScreenId bank(Game& game) {
   bankTitle(console, kBankTitle);
   console.setColour(2);
   console.printText("'Can I help you?' asks a young clerk.", kLineEnd);
-  console::menuLine(console, 7, 3, 'D', ")eposit cash");
-  console::menuLine(console, 8, 3, 'W', ")ithdraw cash");
-  console::menuLine(console, 9, 3, 'S', ")ell some gems");
-  console::menuLine(console, 10, 3, 'L', ")eave the bank");
+  menuLine(console, 7, 3, 'D', ")eposit cash");
+  menuLine(console, 8, 3, 'W', ")ithdraw cash");
+  menuLine(console, 9, 3, 'S', ")ell some gems");
+  menuLine(console, 10, 3, 'L', ")eave the bank");
 
   for (;;) {
     const auto key = console.nextKey();
-    if (key == "d" || key == "D") return ScreenId::Deposit;
-    if (key == "w" || key == "W") return ScreenId::Withdrawal;
-    if (key == "s" || key == "S") return ScreenId::GemSale;
-    if (key == "l" || key == "L") return ScreenId::TownSquare;
+    if (isMenuKey(key, 'D')) return ScreenId::Deposit;
+    if (isMenuKey(key, 'W')) return ScreenId::Withdrawal;
+    if (isMenuKey(key, 'S')) return ScreenId::GemSale;
+    if (isMenuKey(key, 'L')) return ScreenId::TownSquare;
   }
 }
 
@@ -184,7 +184,7 @@ ScreenId bankRefusal(Game& game) {
   bankTitle(console, kBankTitle);
   console.setColour(2);
   console.printText(game.run.bankRefusal, kLineEnd);
-  console::morePrompt(console, 10);
+  morePrompt(console, 10);
   return ScreenId::Bank;
 }
 

@@ -1,6 +1,6 @@
 #include "game/creation.h"
 
-#include "console/idioms.h"
+#include "game/look.h"
 
 namespace game {
 
@@ -83,8 +83,8 @@ ScreenId wannaPlay(Game& game) {
   textAt(console, 14, 37, ">");
   for (;;) {
     const auto key = console.nextKey();
-    if (key == "y" || key == "Y") return ScreenId::NameEntry;
-    if (key == "n" || key == "N") return ScreenId::End;
+    if (isMenuKey(key, 'Y')) return ScreenId::NameEntry;
+    if (isMenuKey(key, 'N')) return ScreenId::End;
   }
 }
 
@@ -114,8 +114,8 @@ ScreenId nameConfirm(Game& game) {
   console.printText("? Are you sure?", kLineEnd);
   for (;;) {
     const auto key = console.nextKey();
-    if (key == "y" || key == "Y") return ScreenId::SexChoice;
-    if (key == "n" || key == "N") return ScreenId::NameEntry;
+    if (isMenuKey(key, 'Y')) return ScreenId::SexChoice;
+    if (isMenuKey(key, 'N')) return ScreenId::NameEntry;
   }
 }
 
@@ -136,11 +136,11 @@ ScreenId sexChoice(Game& game) {
   textAt(console, 10, 40, ")");
   for (;;) {
     const auto key = console.nextKey();
-    if (key == "f" || key == "F") {
+    if (isMenuKey(key, 'F')) {
       game.character.sex = " Female";
       return ScreenId::AttributeRoll;
     }
-    if (key == "m" || key == "M") {
+    if (isMenuKey(key, 'M')) {
       game.character.sex = " Male";
       return ScreenId::AttributeRoll;
     }
@@ -172,9 +172,9 @@ ScreenId attributeRoll(Game& game) {
 
   for (;;) {
     const auto key = console.nextKey();
-    if (key == "y" || key == "Y") return ScreenId::NewCharacter;
-    if (key == "0") return ScreenId::End;
-    if (key == "n" || key == "N") {
+    if (isMenuKey(key, 'Y')) return ScreenId::NewCharacter;
+    if (isMenuKey(key, '0')) return ScreenId::End;
+    if (isMenuKey(key, 'N')) {
       game.run.rollTries += 1;
       return game.run.rollTries < 3 ? ScreenId::AttributeRoll : ScreenId::TriesUsed;
     }
@@ -189,8 +189,8 @@ ScreenId triesUsed(Game& game) {
   textAt(console, 12, 20, "Ya still wanna play? [Y/N]");
   for (;;) {
     const auto key = console.nextKey();
-    if (key == "y" || key == "Y") return ScreenId::NewCharacter;
-    if (key == "n" || key == "N") return ScreenId::Departure;
+    if (isMenuKey(key, 'Y')) return ScreenId::NewCharacter;
+    if (isMenuKey(key, 'N')) return ScreenId::Departure;
   }
 }
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/idioms.h"
+#include "game/look.h"
 
 namespace game {
 
@@ -26,18 +26,18 @@ ScreenId encounter(Game& game) {
   const std::string& name = game.run.monster.monsterName;
 
   console.clearScreen();
-  console::titleBar(console, " Lookin' for a fight... ", 10, console::Separator::Short);
+  titleBar(console, " Lookin' for a fight... ", 10, Separator::Short);
   console.setColour(2);
   console.printText("A ", kStay);
   console.printText(name, kStay);
   console.printText(" approaches. What do yo do?", kLineEnd);
-  console::menuLine(console, 7, 1, 'F', ")ight the " + name);
-  console::menuLine(console, 8, 1, 'R', ")un away while you can");
+  menuLine(console, 7, 1, 'F', ")ight the " + name);
+  menuLine(console, 8, 1, 'R', ")un away while you can");
 
   for (;;) {
     const auto key = console.nextKey();
-    if (key == "f" || key == "F") return ScreenId::FightScreen;
-    if (key == "r" || key == "R") return ScreenId::TownSquare;
+    if (isMenuKey(key, 'F')) return ScreenId::FightScreen;
+    if (isMenuKey(key, 'R')) return ScreenId::TownSquare;
   }
 }
 
@@ -61,16 +61,16 @@ ScreenId fightScreen(Game& game) {
   console.setColour(10);
   hitPointLine(console, 3, game.character.name, game.character.hitPoints);
   hitPointLine(console, 4, monster.monsterName, monster.monsterHitPoints);
-  console::menuLine(console, 6, 1, 'A', ")ttack");
-  console::menuLine(console, 7, 1, 'R', ")un Away");
+  menuLine(console, 6, 1, 'A', ")ttack");
+  menuLine(console, 7, 1, 'R', ")un Away");
   console.setColour(10);
   console.placeCursor(9, 1);
   console.printText("What do ya do?", kLineEnd);
 
   for (;;) {
     const auto key = console.nextKey();
-    if (key == "a" || key == "A") return ScreenId::AttackRound;
-    if (key == "r" || key == "R") return ScreenId::TownSquare;
+    if (isMenuKey(key, 'A')) return ScreenId::AttackRound;
+    if (isMenuKey(key, 'R')) return ScreenId::TownSquare;
   }
 }
 
@@ -168,7 +168,7 @@ ScreenId victory(Game& game) {
   character.monsterFights -= 1;
   if (character.monsterFights <= 0) character.monsterFights = 0;
 
-  console::morePrompt(console, 10);
+  morePrompt(console, 10);
   return ScreenId::FightGate;
 }
 

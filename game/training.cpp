@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "console/idioms.h"
+#include "game/look.h"
 
 namespace game {
 
@@ -60,14 +60,14 @@ double missingExperience(const save::CharacterRecord& character) {
 }
 
 void chatTitle(Game& game) {
-  console::titleBar(game.console, " Chattin' with " + game.run.masterName + " ", 10, console::Separator::Long);
+  titleBar(game.console, " Chattin' with " + game.run.masterName + " ", 10, Separator::Long);
 }
 
 void promotionTitle(console::Console& console) {
   console.setColour(15, 9);
   console.printText(" Increasing your Power ", kLineEnd);
   console.setColour(10, 0);
-  console::separatorLine(console, console::Separator::Long);
+  separatorLine(console, Separator::Long);
 }
 
 // Everything a promotion grants besides the level itself, in this order:
@@ -91,7 +91,7 @@ ScreenId trainingGrounds(Game& game) {
 
   console::Console& console = game.console;
   console.clearScreen();
-  console::titleBar(console, " Training Grounds ", 10, console::Separator::Long);
+  titleBar(console, " Training Grounds ", 10, Separator::Long);
   console.setColour(2);
   console.printText("This is the place where you can prove your worth... IF you can beat your", kLineEnd);
   console.printText("master that is. Do you have what it takes?", kLineEnd);
@@ -99,15 +99,15 @@ ScreenId trainingGrounds(Game& game) {
   console.printText(" ", kLineEnd);
   console.setColour(10);
   console.printText("Your master is " + game.run.masterName, kLineEnd);
-  console::menuLine(console, 11, 1, 'A', ")sk for a Level Raise");
-  console::menuLine(console, 12, 1, 'M', ")editate with " + game.run.masterName);
-  console::menuLine(console, 13, 1, 'L', ")eave this joint");
+  menuLine(console, 11, 1, 'A', ")sk for a Level Raise");
+  menuLine(console, 12, 1, 'M', ")editate with " + game.run.masterName);
+  menuLine(console, 13, 1, 'L', ")eave this joint");
 
   for (;;) {
     const auto key = console.nextKey();
-    if (key == "a" || key == "A") return ScreenId::LevelRaise;
-    if (key == "m" || key == "M") return ScreenId::Meditation;
-    if (key == "l" || key == "L") return ScreenId::TownSquare;
+    if (isMenuKey(key, 'A')) return ScreenId::LevelRaise;
+    if (isMenuKey(key, 'M')) return ScreenId::Meditation;
+    if (isMenuKey(key, 'L')) return ScreenId::TownSquare;
   }
 }
 
@@ -124,7 +124,7 @@ ScreenId shortfallScreen(Game& game) {
   console.printText("You need about", kStay);
   console.printNumber(missingExperience(game.character), kStay);
   console.printText("more XP", kLineEnd);
-  console::morePrompt(console, 10);
+  morePrompt(console, 10);
   return ScreenId::TrainingGrounds;
 }
 
@@ -135,7 +135,7 @@ ScreenId approvalScreen(Game& game) {
   chatTitle(game);
   console.setColour(2);
   console.printText("Congratulations! That training's finally paid off!", kLineEnd);
-  console::morePrompt(console, 10);
+  morePrompt(console, 10);
   return ScreenId::TrainingGrounds;
 }
 
@@ -155,7 +155,7 @@ ScreenId promotion(Game& game) {
   console.printText(character.name, kStay);
   console.printText(". It is now time for me to promote", kLineEnd);
   console.printText("you to a higher self awareness.", kLineEnd);
-  console::morePrompt(console, 10);
+  morePrompt(console, 10);
 
   character.level += 1;
 
@@ -173,7 +173,7 @@ ScreenId promotion(Game& game) {
   console.printText("You quickly get to your feet and make yourself presentable.", kLineEnd);
 
   applyPromotionGains(character, game.stats);
-  console::morePrompt(console, 10);
+  morePrompt(console, 10);
   return ScreenId::TrainingGrounds;
 }
 
@@ -182,7 +182,7 @@ ScreenId knockOut(Game& game) {
 
   console::Console& console = game.console;
   console.clearScreen();
-  console::titleBar(console, " You've made a HUGE boo-boo! ", 10, console::Separator::Long);
+  titleBar(console, " You've made a HUGE boo-boo! ", 10, Separator::Long);
   // Printed piece by piece: the last piece never fits after the weapon name,
   // so the console starts it on the next row.
   console.printText("Before you even have time to think, ", kStay);
@@ -191,21 +191,21 @@ ScreenId knockOut(Game& game) {
   console.printText(game.character.weapon, kStay);
   console.printText("and knocks you out! When you finally come to, you realize that challenging ", kLineEnd);
   console.printText("your better was a HUGE mistake. When will you ever learn?", kLineEnd);
-  console::morePrompt(console, 10);
+  morePrompt(console, 10);
   return ScreenId::TrainingGrounds;
 }
 
 ScreenId refusal(Game& game) {
   console::Console& console = game.console;
   console.clearScreen();
-  console::titleBar(console, " Fighting with " + game.run.masterName + " ", 10, console::Separator::Long);
+  titleBar(console, " Fighting with " + game.run.masterName + " ", 10, Separator::Long);
   console.setColour(2);
   console.printText("I'd love to fight you again, but I just don't think you could handle it.", kLineEnd);
   console.printText(" ", kLineEnd);
   console.printText(" ", kLineEnd);
   console.setColour(10);
   console.printText("Oh well. Maybe tomorrow.", kLineEnd);
-  console::morePrompt(console, 10);
+  morePrompt(console, 10);
   return ScreenId::TrainingGrounds;
 }
 
