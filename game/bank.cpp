@@ -39,16 +39,22 @@ constexpr ClerkSentences kClerk{
     "'I'm sorry, but we only buy whole gems', says the young clerk.",
 };
 
-ScreenId refuse(Game& game, std::string_view sentence) {
-  game.run.bankRefusal = std::string(sentence);
-  return ScreenId::BankRefusal;
-}
-
 // Title bar and the short separator of every bank screen; the cursor ends at
 // row 5.
 void bankTitle(console::Console& console, std::string_view title) {
   console.clearScreen();
   titleBar(console, title, 10, Separator::Short);
+}
+
+// The clerk turns a visit away: the bank's title, the sentence, the prompt,
+// then back to the bank screen.
+ScreenId refuse(Game& game, std::string_view sentence) {
+  console::Console& console = game.console;
+  bankTitle(console, kBankTitle);
+  console.setColour(2);
+  console.printText(sentence, kLineEnd);
+  morePrompt(console, 10);
+  return ScreenId::Bank;
 }
 
 // A field of 12 blanks in white on light blue at column 1 of `row`, and a
@@ -177,15 +183,6 @@ ScreenId gemSale(Game& game) {
   character.gems -= amount;
   character.gold += kGemPrice * amount;
   return finish(console, "Done!");
-}
-
-ScreenId bankRefusal(Game& game) {
-  console::Console& console = game.console;
-  bankTitle(console, kBankTitle);
-  console.setColour(2);
-  console.printText(game.run.bankRefusal, kLineEnd);
-  morePrompt(console, 10);
-  return ScreenId::Bank;
 }
 
 }  // namespace game

@@ -52,7 +52,6 @@ ScreenFunction screenFunction(ScreenId id) {
     case ScreenId::Deposit: return deposit;
     case ScreenId::Withdrawal: return withdrawal;
     case ScreenId::GemSale: return gemSale;
-    case ScreenId::BankRefusal: return bankRefusal;
     // The shops (game/shop.h)
     case ScreenId::WeaponShop: return weaponShop;
     case ScreenId::ArmorShop: return armorShop;

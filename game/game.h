@@ -50,7 +50,6 @@ enum class ScreenId {
   Deposit,
   Withdrawal,
   GemSale,
-  BankRefusal,
   // The shops (game/shop.h)
   WeaponShop,
   ArmorShop,
@@ -107,8 +106,6 @@ struct RunState {
   Monster monster;
   double rollTries = 0;
   std::string formOfAddress;
-  // Services: the clerk's sentence for the bank's refusal screen.
-  std::string bankRefusal;
   // Shops
   ShopVisit shopVisit;
 };

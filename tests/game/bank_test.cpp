@@ -205,9 +205,8 @@ TEST_F(BankTest, NothingToMoveIsRefusedBeforeAnythingIsTyped) {
     SCOPED_TRACE(c.name);
     holding(c.gold, c.bankGold, c.gems);
     const save::CharacterRecord before = game.character;
-    EXPECT_EQ(runOne(c.screen), ScreenId::BankRefusal);
     device.type("7");  // any key ends the prompt
-    EXPECT_EQ(runOne(ScreenId::BankRefusal), ScreenId::Bank);
+    EXPECT_EQ(runOne(c.screen), ScreenId::Bank);
     EXPECT_EQ(device.keysLeft(), 0u);
     EXPECT_EQ(row(3), " First and Last Bank of MossGlen");
     EXPECT_EQ(row(4), "-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-");
