@@ -1,6 +1,7 @@
 #include "game/bank.h"
 
 #include <cmath>
+#include <string>
 #include <string_view>
 
 #include "game/look.h"
@@ -13,7 +14,7 @@ using console::kStay;
 namespace {
 
 constexpr std::string_view kBankTitle = " First and Last Bank of MossGlen ";
-constexpr double kGemPrice = 20;
+constexpr int kGemPrice = 20;  // gold paid for each gem
 
 // The clerk's sentences. The first three turn a visit away before anything
 // is typed; the rest refuse a typed amount, which then changes nothing.
@@ -169,7 +170,7 @@ ScreenId gemSale(Game& game) {
   console.printNumber(character.gems, kLineEnd);
   console.printText(" ", kLineEnd);
   console.setColour(10);
-  console.printText("We buy gems for 20 gold each.", kLineEnd);
+  console.printText("We buy gems for " + std::to_string(kGemPrice) + " gold each.", kLineEnd);
   console.printText("How many of your gems would you like to sell?", kLineEnd);
   console.printText("(0 to abort)", kLineEnd);
   console.printText(" ", kLineEnd);
