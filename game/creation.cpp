@@ -199,7 +199,7 @@ ScreenId newCharacter(Game& game) {
   save::StatsRecord& s = game.stats;
   c.experience = 1;
   c.level = 1;
-  c.monsterFights = 15;
+  c.monsterFights = kFightsPerDay;
   c.gold = 500;
   c.weapon = " Club";
   c.armor = " Coat";

@@ -98,6 +98,10 @@ struct ShopVisit {
   const CatalogItem* pendingItem = nullptr;
 };
 
+// The monster fights of a day: a new character and every new day start with
+// this many.
+inline constexpr double kFightsPerDay = 15;
+
 // Values that live for one run of the program and are never saved.
 struct RunState {
   std::string townGreeting;
