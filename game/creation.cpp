@@ -1,5 +1,8 @@
 #include "game/creation.h"
 
+#include <string>
+
+#include "game/catalogs.h"
 #include "game/look.h"
 
 namespace game {
@@ -195,31 +198,37 @@ ScreenId triesUsed(Game& game) {
 }
 
 ScreenId newCharacter(Game& game) {
+  // The starting kit is row A of each catalog, but the starting coat's
+  // defense bonus is 1, not the row's.
+  const CatalogItem& weapon = weaponCatalog.front();
+  const CatalogItem& armor = armorCatalog.front();
+  constexpr double kStartingArmorBonus = 1;
+
   save::CharacterRecord& c = game.character;
   save::StatsRecord& s = game.stats;
   c.experience = 1;
   c.level = 1;
   c.monsterFights = kFightsPerDay;
   c.gold = 500;
-  c.weapon = " Club";
-  c.armor = " Coat";
+  c.weapon = std::string(weapon.storedName);
+  c.armor = std::string(armor.storedName);
   c.hitPoints = c.maxHitPoints;
   c.playerFights = 3;
   c.bankGold = 0;
-  c.attack = s.strength + 10;
-  c.defense = s.armorClass + 1;
+  c.attack = s.strength + weapon.bonus;
+  c.defense = s.armorClass + kStartingArmorBonus;
   c.gems = 0;
   game.files.writeCharacter(c);
   game.files.writeSavedFlag();
   s.masterFoughtToday = save::kNo;
   s.spareFlag = save::kNo;
-  s.weaponNumber = 1;
+  s.weaponNumber = weapon.number;
   s.spareNumber = 0;
-  s.armorNumber = 1;
-  s.weaponPrice = 500;
-  s.armorPrice = 500;
-  s.weaponBonus = 10;
-  s.armorBonus = 1;
+  s.armorNumber = armor.number;
+  s.weaponPrice = weapon.price;
+  s.armorPrice = armor.price;
+  s.weaponBonus = weapon.bonus;
+  s.armorBonus = kStartingArmorBonus;
   game.files.writeStats(s);
   return ScreenId::WeatherScreen;
 }
