@@ -12,7 +12,6 @@
 #include <thread>
 
 #include "process_probe.h"
-#include "save/folder_lock.h"
 
 namespace e2e {
 
@@ -288,49 +287,9 @@ std::string placed(std::initializer_list<std::pair<int, std::string_view>> piece
   return ::testing::AssertionFailure() << "the screen differs (\"!\" marks a difference)\n" << shown;
 }
 
-PlayFolder::PlayFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "mossglen-e2e-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-  path_ = pattern;
-  std::ofstream(path_ / "PSAV.DAT", std::ios::binary) << kNewGameFlag;
-  std::ofstream(path_ / "TIME.DAT", std::ios::binary) << kNewGameDate;
-}
-
-PlayFolder::~PlayFolder() {
-  if (::testing::Test::HasFailure()) {
-    std::cerr << "game folder kept for inspection: " << path_ << "\n";
-    return;
-  }
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::string PlayFolder::read(const std::string& name) const {
-  std::ifstream in(path_ / name, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void PlayFolder::write(const std::string& name, std::string_view bytes) const {
-  std::ofstream(path_ / name, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-void PlayFolder::remove(const std::string& name) const {
-  std::error_code ignored;
-  std::filesystem::remove(path_ / name, ignored);
-}
-
-bool PlayFolder::has(const std::string& name) const { return std::filesystem::exists(path_ / name); }
-
-std::vector<std::string> PlayFolder::names() const {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path_)) {
-    const std::string name = entry.path().filename().string();
-    if (name != save::kLockFile) names.push_back(name);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
+PlayFolder::PlayFolder() : TestFolder("mossglen-e2e-") {
+  write("PSAV.DAT", kNewGameFlag);
+  write("TIME.DAT", kNewGameDate);
 }
 
 }  // namespace e2e

@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/test_folder.h"
+
 namespace e2e {
 
 using namespace std::chrono_literals;
@@ -115,26 +117,9 @@ class TmuxSession {
 
 // A fresh temporary game folder holding what a first start needs: PSAV.DAT
 // with 0 and TIME.DAT. Removed at the end unless the test failed.
-class PlayFolder {
+class PlayFolder : public support::TestFolder {
  public:
   PlayFolder();
-  ~PlayFolder();
-  PlayFolder(const PlayFolder&) = delete;
-  PlayFolder& operator=(const PlayFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  // The bytes of a file of the folder ("" when it does not exist).
-  std::string read(const std::string& name) const;
-  // Writes a file of the folder, replacing it.
-  void write(const std::string& name, std::string_view bytes) const;
-  void remove(const std::string& name) const;
-  bool has(const std::string& name) const;
-  // The names of the files in the folder, sorted, leaving out the lock file
-  // that the running game keeps beside the save files.
-  std::vector<std::string> names() const;
-
- private:
-  std::filesystem::path path_;
 };
 
 // One row of text with each piece starting at its 1-based column.

@@ -92,7 +92,7 @@ TEST_F(BankTest, EachTransactionMovesTheAmountAndTheNextScreenShowsWhatWasSaved)
 
     device.type(std::string(1, c.nextLook));
     EXPECT_EQ(runOne(ScreenId::Bank), screenOf(c.nextLook));
-    const save::CharacterRecord saved = save::parseCharacter(readFile("PLAYER.DAT"));
+    const save::CharacterRecord saved = save::parseCharacter(folder.read("PLAYER.DAT"));
     EXPECT_EQ(saved, game.character);
     EXPECT_THROW(runOne(screenOf(c.nextLook)), console::InputClosed);  // waits in the entry field
     EXPECT_EQ(row(5), amountsLine(c.nextLook, saved));
@@ -216,7 +216,7 @@ TEST_F(BankTest, NothingToMoveIsRefusedBeforeAnythingIsTyped) {
 
     device.type("l");
     EXPECT_EQ(runOne(ScreenId::Bank), ScreenId::TownSquare);
-    EXPECT_EQ(save::parseCharacter(readFile("PLAYER.DAT")), before);
+    EXPECT_EQ(save::parseCharacter(folder.read("PLAYER.DAT")), before);
   }
 }
 
@@ -237,8 +237,8 @@ TEST_F(BankTest, TheBankScreenSavesOnArrivalAndTakesItsEightKeys) {
     device.type(c.keys);
     EXPECT_EQ(runOne(ScreenId::Bank), c.next);
     EXPECT_EQ(device.keysLeft(), 0u);
-    EXPECT_EQ(save::parseCharacter(readFile("PLAYER.DAT")), game.character);
-    EXPECT_EQ(save::parseStats(readFile("statz.dat")), game.stats);
+    EXPECT_EQ(save::parseCharacter(folder.read("PLAYER.DAT")), game.character);
+    EXPECT_EQ(save::parseStats(folder.read("statz.dat")), game.stats);
   }
   EXPECT_EQ(screenText(),
             "\n"
@@ -261,7 +261,7 @@ TEST_F(BankTest, ADepositFromTheTownSquareIsSavedByTheNextBankScreen) {
   device.type("bd200\r d");
   EXPECT_EQ(run(ScreenId::TownSquare), -1);
   EXPECT_EQ(row(5), "Gold on hand: 300    Gold in bank: 240");
-  const save::CharacterRecord saved = save::parseCharacter(readFile("PLAYER.DAT"));
+  const save::CharacterRecord saved = save::parseCharacter(folder.read("PLAYER.DAT"));
   EXPECT_EQ(saved.gold, 300);
   EXPECT_EQ(saved.bankGold, 240);
 }

@@ -69,7 +69,7 @@ class FightFixture : public GameFixture {
   // Gives the game and the save files this character.
   void start(const save::CharacterRecord& character);
 
-  std::string playerFile() const { return readFile("PLAYER.DAT"); }
+  std::string playerFile() const { return folder.read("PLAYER.DAT"); }
 
   console::RandomGenerator reference;
 };

@@ -148,7 +148,7 @@ TEST_F(FightJourneyTest, AFightToDeath) {
   character.experience = 30;
   character.gems = 2;
   start(character);
-  const std::string stats = readFile("statz.dat");
+  const std::string stats = folder.read("statz.dat");
 
   // An Orc with attack 7 (4 damage against defense 4), defense 9 (attack 8
   // still does 1 damage) and 5 hit points.
@@ -183,7 +183,7 @@ TEST_F(FightJourneyTest, AFightToDeath) {
   EXPECT_EQ(screenText(), "\n\nYou have died!");
   // Everything but the hit points is kept.
   EXPECT_EQ(playerFile(), "\"Wanderer\",30,1,15,500,\" Club\",\" Coat\",12,\" Male\",0,14,3,0,8,4,2\r\n");
-  EXPECT_EQ(readFile("statz.dat"), stats);
+  EXPECT_EQ(folder.read("statz.dat"), stats);
 
   followDraws({4});
   step(ScreenId::Departure, "", ScreenId::End);

@@ -162,7 +162,7 @@ TEST_F(EncounterTest, RunningAwayChangesNothing) {
   character.hitPoints = 5;
   start(character);
   const std::string player = playerFile();
-  const std::string stats = readFile("statz.dat");
+  const std::string stats = folder.read("statz.dat");
 
   device.recordScreens(true);
   device.type("rq");
@@ -171,7 +171,7 @@ TEST_F(EncounterTest, RunningAwayChangesNothing) {
   EXPECT_EQ(game.character, character);
   EXPECT_EQ(game.stats, wandererStats());
   EXPECT_EQ(playerFile(), player);
-  EXPECT_EQ(readFile("statz.dat"), stats);
+  EXPECT_EQ(folder.read("statz.dat"), stats);
   // The key "r" was read on the encounter, the key "q" on the town square.
   ASSERT_EQ(device.recordedScreens().size(), 2U);
   EXPECT_EQ(device.recordedScreens()[0].rowText(3).substr(0, 24), " Lookin' for a fight... ");
@@ -234,7 +234,7 @@ TEST_F(CombatTest, FightScreenShowsBothSidesAndSavesOnEveryArrival) {
   device.type("r");
   EXPECT_EQ(runOne(ScreenId::FightScreen), ScreenId::TownSquare);
   EXPECT_EQ(playerFile(), "\"Wanderer\",1,1,15,77,\" Club\",\" Coat\",12,\" Male\",9,14,3,0,25,10,0\r\n");
-  EXPECT_EQ(readFile("statz.dat"), save::statsFileBytes(wandererStats()));
+  EXPECT_EQ(folder.read("statz.dat"), save::statsFileBytes(wandererStats()));
 
   EXPECT_EQ(screenText(),
             "\n\n"
@@ -600,7 +600,7 @@ TEST_F(OutcomeTest, DeathSavesTheCharacterWith0HitPointsAndLeavesAtOnce) {
   EXPECT_EQ(game.character, character);
   EXPECT_EQ(playerFile(), save::characterFileBytes(character));
   EXPECT_EQ(playerFile(), "\"Wanderer\",40,1,7,900,\" Club\",\" Coat\",12,\" Male\",0,14,3,0,25,10,3\r\n");
-  EXPECT_EQ(readFile("statz.dat"), save::statsFileBytes(wandererStats()));
+  EXPECT_EQ(folder.read("statz.dat"), save::statsFileBytes(wandererStats()));
 }
 
 TEST_F(OutcomeTest, DeathEndsTheProgramThroughTheFarewell) {

@@ -7,17 +7,6 @@
 
 namespace game::testing {
 
-namespace {
-std::filesystem::path makeFolder() {
-  std::random_device seed;
-  const auto base = std::filesystem::temp_directory_path();
-  for (;;) {
-    auto folder = base / ("mossglen-test-" + std::to_string(seed()));
-    if (std::filesystem::create_directory(folder)) return folder;
-  }
-}
-}  // namespace
-
 ::testing::AssertionResult rowsAre(const std::string& dump, const std::vector<std::string>& expected) {
   std::vector<std::string> want = expected;
   for (std::string& row : want) row.erase(row.find_last_not_of(' ') + 1);
@@ -81,35 +70,12 @@ int findClock(const std::function<bool(ReferenceDraws&, int hundredths)>& wanted
   return -1;
 }
 
-GameFixture::GameFixture() : folder(makeFolder()), files(folder) {}
-
-GameFixture::~GameFixture() {
-  if (::testing::Test::HasFailure()) {
-    std::cerr << "game folder kept for inspection: " << folder << "\n";
-  } else {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
-}
-
-void GameFixture::writeFile(const std::string& name, const std::string& bytes) const {
-  std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-std::string GameFixture::readFile(const std::string& name) const {
-  std::ifstream in(folder / name, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-bool GameFixture::fileExists(const std::string& name) const { return std::filesystem::exists(folder / name); }
+GameFixture::GameFixture() : files(folder.path()) {}
 
 void GameFixture::saveCharacter(const save::CharacterRecord& character, const save::StatsRecord& stats) {
   files.saveCharacter(character, stats);
-  writeFile("PSAV.DAT", "1\r\n");
-  writeFile("TIME.DAT", "\"" + clock.dateText() + "\"\r\n");
+  folder.write("PSAV.DAT", "1\r\n");
+  folder.write("TIME.DAT", "\"" + clock.dateText() + "\"\r\n");
 }
 
 int GameFixture::run(ScreenId first) {

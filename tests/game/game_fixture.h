@@ -1,6 +1,7 @@
 // The game fixture: the whole game in the test process, with scripted keys,
 // a fixed clock and date, and a temporary game folder (kept when a test fails,
-// so that its files can be looked at).
+// so that its files can be looked at; its files are read and written through
+// `folder`).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "console/scripted_device.h"
 #include "game/dispatcher.h"
 #include "game/game.h"
+#include "support/test_folder.h"
 #include "support/wanderer.h"
 
 namespace game::testing {
@@ -69,13 +71,6 @@ inline std::string trimmed(std::string text) {
 class GameFixture : public ::testing::Test {
  protected:
   GameFixture();
-  ~GameFixture() override;
-
-  // Writes a file of the game folder with exactly these bytes.
-  void writeFile(const std::string& name, const std::string& bytes) const;
-  // The bytes of a file of the game folder ("" when it does not exist).
-  std::string readFile(const std::string& name) const;
-  bool fileExists(const std::string& name) const;
 
   // A saved character with PSAV.DAT 1 and TIME.DAT holding today's date, so
   // a start goes straight to the weather screen.
@@ -91,7 +86,7 @@ class GameFixture : public ::testing::Test {
   std::string screenText() const { return console.screen().text(); }
   std::string row(int r) const;  // one row, trailing blanks dropped
 
-  std::filesystem::path folder;
+  support::TestFolder folder;
   console::FakeClock clock{12 * 360000, "03-07-2025"};
   console::ScriptedDevice device{&clock};
   console::Console console{device, clock};

@@ -106,8 +106,8 @@ class ShopTest : public GameFixture {
     return nullptr;
   }
   void expectSavedAsInMemory() const {
-    EXPECT_EQ(save::parseCharacter(readFile("PLAYER.DAT")), game.character);
-    EXPECT_EQ(save::parseStats(readFile("statz.dat")), game.stats);
+    EXPECT_EQ(save::parseCharacter(folder.read("PLAYER.DAT")), game.character);
+    EXPECT_EQ(save::parseStats(folder.read("statz.dat")), game.stats);
   }
 };
 
@@ -190,7 +190,7 @@ TEST_F(ShopTest, ADeclinedPurchaseLeavesTheChosenPriceAndBonusInStatsFile) {
     EXPECT_EQ(visit(*shop, "ben"), -1);
     EXPECT_EQ(game.character, before);
     EXPECT_EQ(game.stats.*shop->number, 0);
-    const save::StatsRecord saved = save::parseStats(readFile("statz.dat"));
+    const save::StatsRecord saved = save::parseStats(folder.read("statz.dat"));
     EXPECT_EQ(saved.*shop->price, kRowE.price);
     EXPECT_EQ(saved.*shop->bonus, kRowE.bonus);
     EXPECT_EQ(saved.*shop->number, 0);
@@ -433,7 +433,7 @@ TEST_F(ShopTest, AnEditedHugeOrNegativePriceIsOfferedAndPaid) {
     SCOPED_TRACE(c.priceInFile);
     saveCharacter(wanderer(), wandererStats());
     const bool weapon = c.shop == &kWeapons;
-    writeFile("statz.dat", "15,11,13,9,\" NO!\",\" NO!\",1\r\n0,1," +
+    folder.write("statz.dat", "15,11,13,9,\" NO!\",\" NO!\",1\r\n0,1," +
                                (weapon ? c.priceInFile + ",500" : "500," + c.priceInFile) + ",10,1\r\n");
     files.loadCharacter(game.character, game.stats);
     const std::string offer =

@@ -166,15 +166,15 @@ TEST_F(TrainingGroundsTest, EveryArrivalRewritesBothFiles) {
   game.character.gold = 1234;  // changed in memory only, as a place would
   EXPECT_EQ(run(ScreenId::TrainingGrounds), -1);
   EXPECT_TRUE(rewritten());
-  EXPECT_EQ(readFile("PLAYER.DAT"), save::characterFileBytes(game.character));
-  EXPECT_EQ(readFile("statz.dat"), save::statsFileBytes(game.stats));
+  EXPECT_EQ(folder.read("PLAYER.DAT"), save::characterFileBytes(game.character));
+  EXPECT_EQ(folder.read("statz.dat"), save::statsFileBytes(game.stats));
 
   // Nothing changed since: the files are written again all the same.
   backdate();
-  const std::string player = readFile("PLAYER.DAT");
+  const std::string player = folder.read("PLAYER.DAT");
   EXPECT_EQ(run(ScreenId::TrainingGrounds), -1);
   EXPECT_TRUE(rewritten());
-  EXPECT_EQ(readFile("PLAYER.DAT"), player);
+  EXPECT_EQ(folder.read("PLAYER.DAT"), player);
 }
 
 TEST_F(TrainingGroundsTest, AskingWritesNothingAndChangesNoField) {
@@ -183,8 +183,8 @@ TEST_F(TrainingGroundsTest, AskingWritesNothingAndChangesNoField) {
   const save::StatsRecord statsBefore = game.stats;
   EXPECT_EQ(run(ScreenId::LevelRaise), -1);  // waiting at the approval's <MORE>
   EXPECT_EQ(row(5), kApproval);
-  EXPECT_FALSE(fileExists("PLAYER.DAT"));
-  EXPECT_FALSE(fileExists("statz.dat"));
+  EXPECT_FALSE(folder.has("PLAYER.DAT"));
+  EXPECT_FALSE(folder.has("statz.dat"));
   EXPECT_EQ(game.character, before);
   EXPECT_EQ(game.stats, statsBefore);
 }
@@ -324,8 +324,8 @@ TEST_F(MasterTest, PromotionAtLevelOneWithThreeOfTwentyHitPoints) {
   promotedStats.dexterity = 16;
   EXPECT_EQ(game.character, promoted);
   EXPECT_EQ(game.stats, promotedStats);
-  EXPECT_EQ(readFile("PLAYER.DAT"), save::characterFileBytes(promoted));
-  EXPECT_EQ(readFile("statz.dat"), save::statsFileBytes(promotedStats));
+  EXPECT_EQ(folder.read("PLAYER.DAT"), save::characterFileBytes(promoted));
+  EXPECT_EQ(folder.read("statz.dat"), save::statsFileBytes(promotedStats));
   EXPECT_EQ(game.run.raiseApproved, 1);
 }
 
@@ -393,13 +393,13 @@ TEST_F(MasterTest, TheKnockOutWithAClub) {
   save::StatsRecord marked = wandererStats();
   marked.masterFoughtToday = save::kYes;
   EXPECT_EQ(game.stats, marked);
-  EXPECT_EQ(readFile("statz.dat"), save::statsFileBytes(wandererStats()));
+  EXPECT_EQ(folder.read("statz.dat"), save::statsFileBytes(wandererStats()));
 
   // The grounds that follow store the mark.
   device.type(" ");
   EXPECT_EQ(run(ScreenId::KnockOut), -1);
   EXPECT_EQ(row(3), " Training Grounds");
-  EXPECT_EQ(readFile("statz.dat"), "15,11,13,9,\" YES!\",\" NO!\",1\r\n0,1,500,500,10,1\r\n");
+  EXPECT_EQ(folder.read("statz.dat"), "15,11,13,9,\" YES!\",\" NO!\",1\r\n0,1,500,500,10,1\r\n");
 }
 
 struct KnockOutCase {
@@ -465,14 +465,14 @@ class RestartTest : public GameFixture {
     saveCharacter(wanderer(), wandererStats());
     device.type("  tm lq");
     ASSERT_EQ(run(), 0);
-    ASSERT_EQ(readFile("statz.dat"), "15,11,13,9,\" YES!\",\" NO!\",1\r\n0,1,500,500,10,1\r\n");
+    ASSERT_EQ(folder.read("statz.dat"), "15,11,13,9,\" YES!\",\" NO!\",1\r\n0,1,500,500,10,1\r\n");
   }
 };
 
 TEST_F(RestartTest, TheSameDayAfterARestartIsRefused) {
-  const std::string player = readFile("PLAYER.DAT");
-  const std::string stats = readFile("statz.dat");
-  LaterRun later(clock, folder);
+  const std::string player = folder.read("PLAYER.DAT");
+  const std::string stats = folder.read("statz.dat");
+  LaterRun later(clock, folder.path());
   later.device.recordScreens(true);
   later.device.type("  tm ");
   EXPECT_EQ(later.run(), -1);  // back at the grounds
@@ -482,13 +482,13 @@ TEST_F(RestartTest, TheSameDayAfterARestartIsRefused) {
   EXPECT_EQ(rowOf(screens[4], 3), " Fighting with Pudge");
   EXPECT_EQ(rowOf(screens[4], 5), "I'd love to fight you again, but I just don't think you could handle it.");
   EXPECT_EQ(later.row(3), " Training Grounds");
-  EXPECT_EQ(readFile("PLAYER.DAT"), player);
-  EXPECT_EQ(readFile("statz.dat"), stats);
+  EXPECT_EQ(folder.read("PLAYER.DAT"), player);
+  EXPECT_EQ(folder.read("statz.dat"), stats);
 }
 
 TEST_F(RestartTest, ANewDayBringsTheChallengeBack) {
   clock.setDate("03-08-2025");
-  LaterRun later(clock, folder);
+  LaterRun later(clock, folder.path());
   later.device.type("  tm");
   EXPECT_EQ(later.run(), -1);
   EXPECT_EQ(later.row(3), " You've made a HUGE boo-boo!");
@@ -503,7 +503,7 @@ TEST_F(MasterTest, QuittingLosesTheApproval) {
   ASSERT_EQ(run(), 0);
   ASSERT_EQ(game.run.raiseApproved, 1);
 
-  LaterRun later(clock, folder);
+  LaterRun later(clock, folder.path());
   later.device.type("  tm");
   EXPECT_EQ(later.run(), -1);
   EXPECT_EQ(later.row(3), " You've made a HUGE boo-boo!");
