@@ -227,7 +227,7 @@ int TmuxSession::waitForExit(std::chrono::milliseconds limit) const {
   ::testing::AssertionResult last = ::testing::AssertionFailure();
   waitUntil(
       [&](const std::vector<std::string>& rows) {
-        last = screenIs(rows, expected);
+        last = rowsAre(rows, expected);
         return static_cast<bool>(last);
       },
       limit);
@@ -256,36 +256,6 @@ void TmuxSession::resize(int columns, int rows) const {
 }
 
 void TmuxSession::killPane() const { tmux("kill-pane -t " + std::string(kSessionName)); }
-
-std::string placed(std::initializer_list<std::pair<int, std::string_view>> pieces) {
-  std::string row;
-  for (const auto& [column, text] : pieces) {
-    const auto at = static_cast<std::size_t>(column - 1);
-    if (row.size() < at + text.size()) row.resize(at + text.size(), ' ');
-    row.replace(at, text.size(), text);
-  }
-  return row;
-}
-
-::testing::AssertionResult screenIs(const std::vector<std::string>& rows, const std::vector<std::string>& expected) {
-  auto trimmed = [](std::string row) { return row.erase(row.find_last_not_of(' ') + 1); };
-  const std::size_t count = std::max<std::size_t>({rows.size(), expected.size(), 25});
-  bool same = true;
-  std::string shown;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::string got = i < rows.size() ? trimmed(rows[i]) : "";
-    const std::string want = i < expected.size() ? trimmed(expected[i]) : "";
-    char number[8];
-    std::snprintf(number, sizeof number, "%2d", static_cast<int>(i + 1) % 100);
-    shown += std::string(got == want ? "  " : "! ") + number + " got  |" + got + "|\n";
-    if (got != want) {
-      shown += std::string("   ") + number + " want |" + want + "|\n";
-      same = false;
-    }
-  }
-  if (same) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "the screen differs (\"!\" marks a difference)\n" << shown;
-}
 
 PlayFolder::PlayFolder() : TestFolder("mossglen-e2e-") {
   write("PSAV.DAT", kNewGameFlag);

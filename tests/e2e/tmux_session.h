@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/screen_rows.h"
 #include "support/test_folder.h"
 
 namespace e2e {
@@ -88,7 +89,7 @@ class TmuxSession {
                  std::chrono::milliseconds limit = kScreenWait) const;
   // Polls until the pane shows `text` somewhere.
   bool waitFor(std::string_view text, std::chrono::milliseconds limit = kScreenWait) const;
-  // Polls until the pane shows exactly these rows (as screenIs compares
+  // Polls until the pane shows exactly these rows (as rowsAre compares
   // them); the last difference when it never does.
   ::testing::AssertionResult waitForScreen(const std::vector<std::string>& expected,
                                            std::chrono::milliseconds limit = kScreenWait) const;
@@ -122,12 +123,8 @@ class PlayFolder : public support::TestFolder {
   PlayFolder();
 };
 
-// One row of text with each piece starting at its 1-based column.
-std::string placed(std::initializer_list<std::pair<int, std::string_view>> pieces);
-
-// Compares the pane's rows with the expected rows (row 1 first; trailing
-// blanks and missing rows at the end count as blank). A failure shows both.
-::testing::AssertionResult screenIs(const std::vector<std::string>& rows, const std::vector<std::string>& expected);
+using support::placed;
+using support::rowsAre;
 
 // The first start's files, as shipped with the game.
 inline constexpr std::string_view kNewGameFlag = "0\r\n";

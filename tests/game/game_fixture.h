@@ -19,6 +19,7 @@
 #include "console/scripted_device.h"
 #include "game/dispatcher.h"
 #include "game/game.h"
+#include "support/screen_rows.h"
 #include "support/test_folder.h"
 #include "support/wanderer.h"
 
@@ -28,23 +29,18 @@ namespace game::testing {
 using example::wanderer;
 using example::wandererStats;
 
+using support::placed;
+using support::rowsAre;
+using support::trimmed;
+
 // The two separator rows, as the screens show them.
 inline constexpr std::string_view kShortSeparator = "-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-";
 inline constexpr std::string_view kLongSeparator =
     "-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-";
 
-// Compares a screen dump (Screen::text(), foregroundText() or
-// backgroundText()) with the expected rows, row 1 first. Trailing blanks of a
-// row and trailing empty rows do not count. A failure shows both screens.
-::testing::AssertionResult rowsAre(const std::string& dump, const std::vector<std::string>& expected);
-
 // Two screens look the same: the same characters, the same colours of every
 // character that is not blank, the same backgrounds.
 ::testing::AssertionResult looksTheSame(const console::Screen& seen, const console::Screen& expected);
-
-// One row of text with each piece starting at its 1-based column:
-// placed({{1, "(F)ight"}, {40, "(I)nn"}}).
-std::string placed(std::initializer_list<std::pair<int, std::string_view>> pieces);
 
 // The colour row that goes with a text row: each non-blank character becomes
 // `digit` (a hex digit as the colour dumps show it: 'a' for 10, 'f' for 15).
@@ -61,12 +57,6 @@ struct ReferenceDraws {
 // `wanted` holds, given fresh reference draws; -1 when there is none. Tests
 // use it to choose a clock that gives the draws they need.
 int findClock(const std::function<bool(ReferenceDraws&, int hundredths)>& wanted, int from = 0);
-
-// The text without its trailing blanks, as screen rows are compared.
-inline std::string trimmed(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
 
 class GameFixture : public ::testing::Test {
  protected:
