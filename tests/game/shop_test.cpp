@@ -399,8 +399,8 @@ TEST(SalePrice, HalvesTheRoundedPriceWithoutOverflow) {
       {-2147483649.0, -1073741824},
       {1e300, 5e299},
       {-1e300, -5e299},
-      {DBL_MAX, DBL_MAX / 2},
-      {-DBL_MAX, -DBL_MAX / 2},
+      {DBL_MAX, 8.988465674311579e307},
+      {-DBL_MAX, -8.988465674311579e307},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.price));
@@ -419,15 +419,15 @@ TEST_F(ShopTest, AnEditedHugeOrNegativePriceIsOfferedAndPaid) {
     const Twin* shop;
     std::string priceInFile;
     std::string offerShown;
-    double goldAfter;
+    double goldAfter;  // the Wanderer's 500 and the offer, added as the game adds them
   };
   device.recordScreens(true);
   const std::vector<Case> cases{
-      {&kWeapons, "1D+300", " 5D+299 ", 500 + 5e299},
-      {&kArmor, "1.79769313486231D+308", " 8.98846567431155D+307 ", 500 + 1.79769313486231e308 / 2},
-      {&kWeapons, "2147483648", " 1073741824 ", 500 + 1073741824.0},
+      {&kWeapons, "1D+300", " 5D+299 ", 5e299},
+      {&kArmor, "1.79769313486231D+308", " 8.98846567431155D+307 ", 8.98846567431155e307},
+      {&kWeapons, "2147483648", " 1073741824 ", 1073742324},
       {&kArmor, "-1001", "-500 ", 0},
-      {&kWeapons, "-1D+20", "-5D+19 ", 500 - 5e19},
+      {&kWeapons, "-1D+20", "-5D+19 ", -5e19},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.priceInFile);
