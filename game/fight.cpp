@@ -9,6 +9,8 @@ namespace game {
 using console::kLineEnd;
 using console::kStay;
 
+// The encounter
+
 Monster drawMonster(console::Console& console) {
   Monster monster;
   const MonsterKind& kind = kMonsterTable[static_cast<std::size_t>(console.drawRandom(10) - 1)];
@@ -40,6 +42,8 @@ ScreenId encounter(Game& game) {
     if (isMenuKey(key, 'R')) return ScreenId::TownSquare;
   }
 }
+
+// The exchange
 
 namespace {
 
@@ -135,6 +139,8 @@ ScreenId attackRound(Game& game) {
   }
   return ScreenId::FightScreen;
 }
+
+// Victory and death
 
 ScreenId victory(Game& game) {
   console::Console& console = game.console;

@@ -47,6 +47,19 @@ constexpr std::array<HiddenKey, 3> kHiddenKeys{{
     {'2', ScreenId::ArmorList},
 }};
 
+// Row 20 of the square: the menu's keys in table order, then the redraw key.
+constexpr std::string_view kKeyHint = "(F,H,B,W,X,I,A,T,V,Q,? to redraw)";
+
+constexpr bool hintNamesTheMenuKeys() {
+  std::size_t at = 1;
+  for (const TownEntry& entry : kTownMenu) {
+    if (kKeyHint[at] != entry.key || kKeyHint[at + 1] != ',') return false;
+    at += 2;
+  }
+  return kKeyHint.substr(at) == "? to redraw)";
+}
+static_assert(hintNamesTheMenuKeys());
+
 constexpr std::array<std::string_view, 4> kFarewellTable{
     "The black thing inside your soul rejoices...",
     "The very trees seem to moan as you leave...",
@@ -67,7 +80,7 @@ ScreenId townSquare(Game& game) {
   }
   console.setColour(8);
   console.placeCursor(20, 1);
-  console.printText("(F,H,B,W,X,I,A,T,V,Q,? to redraw)", kLineEnd);
+  console.printText(kKeyHint, kLineEnd);
   console.setColour(10);
   console.placeCursor(22, 1);
   console.printText("Your choice, ", kStay);

@@ -139,6 +139,8 @@ ScreenId approvalScreen(Game& game) {
   return ScreenId::TrainingGrounds;
 }
 
+// Meditating with the master
+
 ScreenId meditation(Game& game) {
   if (game.run.raiseApproved == 1) return ScreenId::Promotion;
   return game.stats.masterFoughtToday == save::kYes ? ScreenId::Refusal : ScreenId::KnockOut;
