@@ -44,6 +44,35 @@ void rolledValue(console::Console& console, int row, int column, std::string_vie
   console.printNumber(value, kLineEnd);
 }
 
+void writeNewCharacter(Game& game) {
+  save::CharacterRecord& c = game.character;
+  save::StatsRecord& s = game.stats;
+  c.experience = 1;
+  c.level = 1;
+  c.monsterFights = 15;
+  c.gold = 500;
+  c.weapon = " Club";
+  c.armor = " Coat";
+  c.hitPoints = c.maxHitPoints;
+  c.playerFights = 3;
+  c.bankGold = 0;
+  c.attack = s.strength + 10;
+  c.defense = s.armorClass + 1;
+  c.gems = 0;
+  game.files.writeCharacter(c);
+  game.files.writeSavedFlag();
+  s.masterFoughtToday = save::kNo;
+  s.spareFlag = save::kNo;
+  s.weaponNumber = 1;
+  s.spareNumber = 0;
+  s.armorNumber = 1;
+  s.weaponPrice = 500;
+  s.armorPrice = 500;
+  s.weaponBonus = 10;
+  s.armorBonus = 1;
+  game.files.writeStats(s);
+}
+
 }  // namespace
 
 int attributeModifier(int value) {
@@ -195,32 +224,9 @@ ScreenId triesUsed(Game& game) {
 }
 
 ScreenId newCharacter(Game& game) {
-  save::CharacterRecord& c = game.character;
-  save::StatsRecord& s = game.stats;
-  c.experience = 1;
-  c.level = 1;
-  c.monsterFights = 15;
-  c.gold = 500;
-  c.weapon = " Club";
-  c.armor = " Coat";
-  c.hitPoints = c.maxHitPoints;
-  c.playerFights = 3;
-  c.bankGold = 0;
-  c.attack = s.strength + 10;
-  c.defense = s.armorClass + 1;
-  c.gems = 0;
-  game.files.writeCharacter(c);
-  game.files.writeSavedFlag();
-  s.masterFoughtToday = save::kNo;
-  s.spareFlag = save::kNo;
-  s.weaponNumber = 1;
-  s.spareNumber = 0;
-  s.armorNumber = 1;
-  s.weaponPrice = 500;
-  s.armorPrice = 500;
-  s.weaponBonus = 10;
-  s.armorBonus = 1;
-  game.files.writeStats(s);
+  // PLAYER.DAT, PSAV.DAT and statz.dat are saved as one unit: a crash among
+  // them never leaves a character flagged as existing without its statz.dat.
+  game.files.asOneUnit([&] { writeNewCharacter(game); });
   return ScreenId::WeatherScreen;
 }
 

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "process_probe.h"
-#include "save/folder_lock.h"
+#include "save/file_store.h"
 
 namespace e2e {
 
@@ -327,7 +327,7 @@ std::vector<std::string> PlayFolder::names() const {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(path_)) {
     const std::string name = entry.path().filename().string();
-    if (name != save::kLockFile) names.push_back(name);
+    if (name != save::kCommitRecordFile) names.push_back(name);
   }
   std::sort(names.begin(), names.end());
   return names;

@@ -107,7 +107,8 @@ std::string GameFixture::readFile(const std::string& name) const {
 bool GameFixture::fileExists(const std::string& name) const { return std::filesystem::exists(folder / name); }
 
 void GameFixture::saveCharacter(const save::CharacterRecord& character, const save::StatsRecord& stats) {
-  files.saveCharacter(character, stats);
+  writeFile("PLAYER.DAT", save::characterFileBytes(character));
+  writeFile("statz.dat", save::statsFileBytes(stats));
   writeFile("PSAV.DAT", "1\r\n");
   writeFile("TIME.DAT", "\"" + clock.dateText() + "\"\r\n");
 }

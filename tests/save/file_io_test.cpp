@@ -73,7 +73,7 @@ TEST(ReplaceFile, InterruptedBeforeTheRenameLeavesTheOldFileWhole) {
     EXPECT_EQ(folder.read("PLAYER.DAT"), "old content\r\n");
     const Names names = folder.names();
     ASSERT_EQ(names.size(), 2U);
-    EXPECT_EQ(names[0].rfind(".PLAYER.DAT.", 0), 0U) << names[0];
+    EXPECT_EQ(names[0].rfind(".mossglen-temporary-PLAYER.DAT-", 0), 0U) << names[0];
     EXPECT_EQ(folder.read(names[0]), "new content\r\n");
     throw Interrupted{};
   };

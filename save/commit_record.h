@@ -1,0 +1,32 @@
+// The commit record of the folder store: every file of a save, names and
+// bytes, in one block that is written and flushed before any of the files is
+// renamed into place. A record that reads back whole is a save that took
+// place; a torn one (a crash while it was written) reads as nothing.
+//
+// Offered to: the folder store.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "save/file_store.h"
+
+namespace save {
+
+struct CommitRecord {
+  std::uint64_t sequence = 0;  // grows with every record, so the later of two is known
+  std::vector<FileWrite> files;
+
+  bool operator==(const CommitRecord&) const = default;
+};
+
+std::string encodeRecord(const CommitRecord& record);
+
+// The record at the start of `bytes`, or nothing when they do not begin with
+// a whole record (bytes after the record are ignored).
+std::optional<CommitRecord> decodeRecord(std::string_view bytes);
+
+}  // namespace save
