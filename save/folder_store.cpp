@@ -174,13 +174,22 @@ void FolderStore::replace(const std::vector<FileWrite>& files) {
     const std::string bytes = encodeRecord(record);
     if (bytes.size() > kSlotBytes) failWith(EFBIG, "save", first);
     step(SaveStep::WriteRecord, {}, "write", first);
-    writeAllAt(record_, bytes, slotOffset(slot_), first);
-    // The one flush a save waits for, and the moment it takes place: no
-    // file is renamed before the record of the whole save is on the disk.
-    // fdatasync suffices: the record's name is already on the disk, and
-    // its size is part of the data it flushes.
-    step(SaveStep::FlushRecord, {}, "flush", first);
-    if (::fdatasync(record_) != 0) failWith(errno, "flush", first);
+    try {
+      writeAllAt(record_, bytes, slotOffset(slot_), first);
+      // The one flush a save waits for, and the moment it takes place: no
+      // file is renamed before the record of the whole save is on the disk.
+      // fdatasync suffices: the record's name is already on the disk, and
+      // its size is part of the data it flushes.
+      step(SaveStep::FlushRecord, {}, "flush", first);
+      if (::fdatasync(record_) != 0) failWith(errno, "flush", first);
+    } catch (...) {
+      // A save that failed here did not take place: its record, whole in
+      // memory perhaps, is made unreadable so the next start does not
+      // complete it. The other slot still holds the save before.
+      const std::string torn(bytes.size() < 64 ? bytes.size() : 64, '\0');
+      [[maybe_unused]] const auto ignored = ::pwrite(record_, torn.data(), torn.size(), slotOffset(slot_));
+      throw;
+    }
   } catch (...) {
     removeTemporaries(0);
     throw;
@@ -206,7 +215,11 @@ void FolderStore::replace(const std::vector<FileWrite>& files) {
 }
 
 void FolderStore::settle() {
-  if (unsettled_.empty() || incomplete_) return;
+  if (incomplete_) return;
+  if (unsettled_.empty()) {
+    closeRecord();  // holds nothing that took place
+    return;
+  }
   const console::StopAtOnce cutAnywhere;
   // The data of each file, then the folder for their renames; only then may
   // the record let go of them.
