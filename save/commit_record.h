@@ -6,6 +6,7 @@
 // Offered to: the folder store.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,6 +16,11 @@
 #include "save/file_store.h"
 
 namespace save {
+
+// The commit record file has two slots of this size, each holding one
+// record. A save of the game is a few kilobytes at most (its texts are cut
+// to 255 characters when read); a larger one is refused as too large.
+inline constexpr std::size_t kRecordSlotBytes = std::size_t{32} << 10;
 
 struct CommitRecord {
   std::uint64_t sequence = 0;  // grows with every record, so the later of two is known

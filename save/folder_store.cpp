@@ -12,10 +12,7 @@ namespace save {
 
 namespace {
 
-// Each slot of the commit record holds one record. A save of the game is a
-// few kilobytes at most (its texts are cut to 255 characters when read);
-// a larger one is refused as too large.
-constexpr std::size_t kSlotBytes = std::size_t{32} << 10;
+constexpr std::size_t kSlotBytes = kRecordSlotBytes;
 constexpr unsigned kSlots = 2;
 
 off_t slotOffset(unsigned slot) { return static_cast<off_t>(slot * kSlotBytes); }
@@ -145,6 +142,7 @@ void FolderStore::openRecord(const std::string& named) {
   if (created) {
     // Once: the new record's name must be on the disk before a save relies
     // on it.
+    slot_ = 0;
     flushFolder(folder_, named);
   } else if (const auto latest = latestRecordIn(record_); latest && latest->record.sequence >= sequence_) {
     // Records left by another store (or a game that did not end): this

@@ -4,9 +4,15 @@
 // settings are as before the start, the cursor is shown, the alternate screen
 // is off, and the save files hold whole what was saved before the signal.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <functional>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -165,8 +171,8 @@ TEST_F(ErrorStop, ASaveFailingDuringPlayStopsWithTheTerminalAsItWas) {
   TmuxSession game(folder.path(), settings.around(gameCommand()));
   ASSERT_TRUE(game.started());
   ASSERT_NO_FATAL_FAILURE(enterTown(game, hero));
-  // statz.dat cannot be written once it is a folder: the bank's save fails
-  // after PLAYER.DAT was written.
+  // statz.dat cannot be written once it is a folder: the bank's save fails,
+  // and PLAYER.DAT, saved with it as one unit, keeps what it held.
   folder.remove("statz.dat");
   std::filesystem::create_directory(folder.path() / "statz.dat");
   game.type("b");
@@ -180,6 +186,51 @@ TEST_F(ErrorStop, ASaveFailingDuringPlayStopsWithTheTerminalAsItWas) {
   EXPECT_EQ(pressUntilEnded(game), 1) << game.pane();
   EXPECT_TRUE(terminalRestored(game, settings));
   EXPECT_EQ(folder.read("PLAYER.DAT"), hero.playerFile());
+}
+
+// A game file that is not a file never holds the game up: it opens nothing
+// that could wait (a FIFO waits for a writer, a terminal for its keys) and
+// ends in the error stop, whose message says what stands there.
+TEST_F(ErrorStop, AGameFileThatIsNotAFileStopsWithAMessageThatSaysWhat) {
+  struct Case {
+    const char* file;
+    const char* kind;
+    std::function<void(const std::filesystem::path&)> make;
+  };
+  const auto fifo = [](const std::filesystem::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); };
+  const Case cases[] = {
+      {"PSAV.DAT", "a FIFO (named pipe)", fifo},
+      {"TIME.DAT", "a FIFO (named pipe)", fifo},
+      {"PLAYER.DAT", "a FIFO (named pipe)", fifo},
+      {"statz.dat", "a FIFO (named pipe)", fifo},
+      {"PLAYER.DAT", "a character device",
+       [](const std::filesystem::path& path) { std::filesystem::create_symlink("/dev/tty", path); }},
+      {"statz.dat", "a socket",
+       [](const std::filesystem::path& path) {
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+         ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << path;
+         ::close(fd);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " as " + c.kind);
+    SavedCharacter hero;
+    saveGame(hero);
+    folder.remove(c.file);
+    ASSERT_NO_FATAL_FAILURE(c.make(folder.path() / c.file));
+    TerminalSettings settings;
+    TmuxSession game(folder.path(), settings.around(gameCommand()));
+    ASSERT_TRUE(game.started());
+    const std::string message = std::string("Cannot read ") + c.file + ": " + c.kind + ", not a regular file";
+    ASSERT_TRUE(game.waitFor(message)) << game.pane();
+    EXPECT_TRUE(game.waitFor("Hit any key to return to system")) << game.pane();
+    EXPECT_EQ(pressUntilEnded(game), 1) << game.pane();
+    EXPECT_TRUE(terminalRestored(game, settings));
+    folder.remove(c.file);
+  }
 }
 
 }  // namespace

@@ -129,8 +129,8 @@ class PlayFolder {
   void write(const std::string& name, std::string_view bytes) const;
   void remove(const std::string& name) const;
   bool has(const std::string& name) const;
-  // The names of the files in the folder, sorted, leaving out the lock file
-  // that the running game keeps beside the save files.
+  // The names of the files in the folder, sorted, leaving out the commit
+  // record that the running game keeps beside the save files.
   std::vector<std::string> names() const;
 
  private:
