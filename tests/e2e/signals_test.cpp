@@ -4,21 +4,17 @@
 // settings are as before the start, the cursor is shown, the alternate screen
 // is off, and the save files hold whole what was saved before the signal.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
-#include <cstdio>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <tuple>
 
 #include "journey.h"
+#include "support/special_files.h"
 #include "terminal_settings.h"
 
 namespace e2e {
@@ -197,7 +193,7 @@ TEST_F(ErrorStop, AGameFileThatIsNotAFileStopsWithAMessageThatSaysWhat) {
     const char* kind;
     std::function<void(const std::filesystem::path&)> make;
   };
-  const auto fifo = [](const std::filesystem::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); };
+  const auto fifo = [](const std::filesystem::path& path) { ASSERT_TRUE(example::makeFifo(path)); };
   const Case cases[] = {
       {"PSAV.DAT", "a FIFO (named pipe)", fifo},
       {"TIME.DAT", "a FIFO (named pipe)", fifo},
@@ -206,14 +202,7 @@ TEST_F(ErrorStop, AGameFileThatIsNotAFileStopsWithAMessageThatSaysWhat) {
       {"PLAYER.DAT", "a character device",
        [](const std::filesystem::path& path) { std::filesystem::create_symlink("/dev/tty", path); }},
       {"statz.dat", "a socket",
-       [](const std::filesystem::path& path) {
-         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-         sockaddr_un address{};
-         address.sun_family = AF_UNIX;
-         std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-         ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << path;
-         ::close(fd);
-       }},
+       [](const std::filesystem::path& path) { ASSERT_TRUE(example::makeSocket(path)) << path; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " as " + c.kind);

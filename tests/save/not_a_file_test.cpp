@@ -2,18 +2,14 @@
 // device, a socket, a link to one of them): reading it never waits, and
 // both reading and saving over it stop with a message that says what it is.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
 
 #include "save/game_files.h"
 #include "save/temp_folder.h"
+#include "support/special_files.h"
 #include "support/wanderer.h"
 
 namespace save {
@@ -27,23 +23,15 @@ struct NonFile {
 };
 
 const NonFile kNonFiles[] = {
-    {"a FIFO (named pipe)", [](const std::filesystem::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }},
+    {"a FIFO (named pipe)", [](const std::filesystem::path& path) { ASSERT_TRUE(example::makeFifo(path)); }},
     {"a FIFO (named pipe)",
      [](const std::filesystem::path& path) {
        const auto target = path.parent_path() / "elsewhere.fifo";
-       ASSERT_EQ(::mkfifo(target.c_str(), 0644), 0);
+       ASSERT_TRUE(example::makeFifo(target));
        std::filesystem::create_symlink(target, path);
      }},
     {"a character device", [](const std::filesystem::path& path) { std::filesystem::create_symlink("/dev/null", path); }},
-    {"a socket",
-     [](const std::filesystem::path& path) {
-       const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-       sockaddr_un address{};
-       address.sun_family = AF_UNIX;
-       std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-       ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << path;
-       ::close(fd);
-     }},
+    {"a socket", [](const std::filesystem::path& path) { ASSERT_TRUE(example::makeSocket(path)) << path; }},
 };
 
 std::string failureOf(const std::function<void()>& step) {
