@@ -251,6 +251,8 @@ void FolderStore::recover() {
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) failWith(EINVAL, "open", kCommitRecordFile);
 
   if (const auto latest = latestRecordIn(fd)) {
+    // Should a file fail to be written, the record stays for a later start.
+    incomplete_ = true;
     const std::vector<FileWrite>& files = latest->record.files;
     for (const FileWrite& file : files) {
       std::optional<FileContents> now;

@@ -76,6 +76,27 @@ TEST(FolderStore, TheNextStartCompletesASaveWhoseRecordWasFlushed) {
   EXPECT_EQ(folder.names(), (Names{"PLAYER.DAT", "statz.dat"}));
 }
 
+// A start that cannot complete the save (statz.dat is a folder now) says
+// why and keeps the record, so that a later start completes it.
+TEST(FolderStore, ARecoveryThatFailsKeepsTheRecordForALaterStart) {
+  TempFolder folder;
+  writeFiles(folder, kOldPair);
+  writeRecordFile(folder, {encodeRecord({1, kNewPair})});
+  std::filesystem::remove(folder / "statz.dat");
+  std::filesystem::create_directory(folder / "statz.dat");
+  try {
+    FolderStore(folder.path()).recover();
+    ADD_FAILURE() << "no failure";
+  } catch (const FileSystemFailure& failure) {
+    EXPECT_STREQ(failure.what(), "Cannot replace statz.dat: Is a directory");
+  }
+  EXPECT_EQ(folder.names(), (Names{kCommitRecordFile, "PLAYER.DAT", "statz.dat"}));
+  std::filesystem::remove(folder / "statz.dat");
+  FolderStore(folder.path()).recover();
+  EXPECT_EQ(pairIn(folder), kNewPair);
+  EXPECT_EQ(folder.names(), (Names{"PLAYER.DAT", "statz.dat"}));
+}
+
 TEST(FolderStore, ATornRecordIsDiscardedAndTheFilesStayAsTheyAre) {
   const std::string whole = encodeRecord({3, kNewPair});
   const std::string torn[] = {"", "garbage", whole.substr(0, whole.size() / 2), whole.substr(0, whole.size() - 1)};
