@@ -45,15 +45,15 @@ class InterruptedSaves : public GameFixture {
   Files filesNow() const {
     Files now;
     for (const char* name : {save::kPlayerFile, save::kStatsFile, save::kSavedFlagFile, save::kDateFile}) {
-      if (fileExists(name)) now[name] = readFile(name);
+      if (folder.has(name)) now[name] = folder.read(name);
     }
     return now;
   }
 
   void setUp(const Journey& journey) {
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) std::filesystem::remove_all(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) std::filesystem::remove_all(entry.path());
     saveCharacter(wanderer(), wandererStats());
-    writeFile(save::kDateFile, "\"" + journey.lastPlayDate + "\"\r\n");
+    folder.write(save::kDateFile, "\"" + journey.lastPlayDate + "\"\r\n");
   }
 
   // Plays the journey on a store with `faults`; returns the exit status
@@ -63,7 +63,7 @@ class InterruptedSaves : public GameFixture {
     console::ScriptedDevice playDevice{&playClock};
     playDevice.type(journey.keys);
     console::Console playConsole{playDevice, playClock};
-    save::FolderStore store(folder, faults);
+    save::FolderStore store(folder.path(), faults);
     save::GameFiles playFiles(store);
     Game playGame{playConsole, playFiles};
     if (journey.first != ScreenId::Startup) playFiles.loadCharacter(playGame.character, playGame.stats);
@@ -76,7 +76,7 @@ class InterruptedSaves : public GameFixture {
 
   // The next start: the store's recovery, then the files as the game reads them.
   Files nextStart() {
-    save::FolderStore(folder).recover();
+    save::FolderStore(folder.path()).recover();
     return filesNow();
   }
 

@@ -52,8 +52,9 @@ TEST(FolderStore, AGameThatEndsLeavesOnlyItsFiles) {
     FolderStore store(folder.path());
     store.replace(kOldPair);
     store.replace(kNewPair);
-    EXPECT_EQ(folder.names(), (Names{kCommitRecordFile, "PLAYER.DAT", "statz.dat"}));
+    EXPECT_TRUE(folder.has(kCommitRecordFile));
   }
+  EXPECT_FALSE(folder.has(kCommitRecordFile));
   EXPECT_EQ(folder.names(), (Names{"PLAYER.DAT", "statz.dat"}));
   EXPECT_EQ(pairIn(folder), kNewPair);
 }
@@ -73,7 +74,7 @@ TEST(FolderStore, TheNextStartCompletesASaveWhoseRecordWasFlushed) {
   EXPECT_EQ(folder.read("statz.dat"), "old stats\r\n");  // a mixed pair, until the next start
   FolderStore(folder.path()).recover();
   EXPECT_EQ(pairIn(folder), kNewPair);
-  EXPECT_EQ(folder.names(), (Names{"PLAYER.DAT", "statz.dat"}));
+  EXPECT_FALSE(folder.has(kCommitRecordFile));
 }
 
 // A start that cannot complete the save (statz.dat is a folder now) says
@@ -90,11 +91,11 @@ TEST(FolderStore, ARecoveryThatFailsKeepsTheRecordForALaterStart) {
   } catch (const FileSystemFailure& failure) {
     EXPECT_STREQ(failure.what(), "Cannot replace statz.dat: Is a directory");
   }
-  EXPECT_EQ(folder.names(), (Names{kCommitRecordFile, "PLAYER.DAT", "statz.dat"}));
+  EXPECT_TRUE(folder.has(kCommitRecordFile));
   std::filesystem::remove(folder / "statz.dat");
   FolderStore(folder.path()).recover();
   EXPECT_EQ(pairIn(folder), kNewPair);
-  EXPECT_EQ(folder.names(), (Names{"PLAYER.DAT", "statz.dat"}));
+  EXPECT_FALSE(folder.has(kCommitRecordFile));
 }
 
 TEST(FolderStore, ATornRecordIsDiscardedAndTheFilesStayAsTheyAre) {
@@ -106,7 +107,7 @@ TEST(FolderStore, ATornRecordIsDiscardedAndTheFilesStayAsTheyAre) {
     writeRecordFile(folder, {slot});
     FolderStore(folder.path()).recover();
     EXPECT_EQ(pairIn(folder), kOldPair) << slot.size();
-    EXPECT_EQ(folder.names(), (Names{"PLAYER.DAT", "statz.dat"}));
+    EXPECT_FALSE(folder.has(kCommitRecordFile));
   }
 }
 

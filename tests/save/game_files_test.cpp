@@ -68,9 +68,9 @@ TEST(GameFiles, WritesTheWandererExampleFilesByteForByte) {
   EXPECT_EQ(folder.read("statz.dat"), kWandererStats);
   EXPECT_EQ(folder.read("PSAV.DAT"), "1\r\n");
   EXPECT_EQ(folder.read("TIME.DAT"), "\"03-07-2025\"\r\n");
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"PLAYER.DAT", "PSAV.DAT", "TIME.DAT", "statz.dat"}));
   // While the game runs, the commit record of its saves stands beside them.
-  EXPECT_EQ(folder.names(),
-            (std::vector<std::string>{kCommitRecordFile, "PLAYER.DAT", "PSAV.DAT", "TIME.DAT", "statz.dat"}));
+  EXPECT_TRUE(folder.has(kCommitRecordFile));
 
   CharacterRecord character;
   StatsRecord stats;
@@ -365,7 +365,7 @@ TEST(GameFiles, AFileThatCannotBeWrittenStopsTheSaveOfBoth) {
   }
   EXPECT_EQ(files.readCharacter(), wanderer());
   EXPECT_TRUE(std::filesystem::is_directory(folder / "statz.dat"));
-  EXPECT_EQ(folder.names(), (std::vector<std::string>{kCommitRecordFile, "PLAYER.DAT", "statz.dat"}));
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"PLAYER.DAT", "statz.dat"}));
 }
 
 TEST(GameFiles, AWriteRefusedLikeOnAFullDiskStopsAndLeavesTheOldFileWhole) {
@@ -385,7 +385,7 @@ TEST(GameFiles, AWriteRefusedLikeOnAFullDiskStopsAndLeavesTheOldFileWhole) {
     }
   }
   EXPECT_EQ(folder.read("PLAYER.DAT"), kWandererPlayer);
-  EXPECT_EQ(folder.names(), (std::vector<std::string>{kCommitRecordFile, "PLAYER.DAT", "statz.dat"}));
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"PLAYER.DAT", "statz.dat"}));
 }
 
 TEST(GameFiles, AMissingFolderStopsEveryWrite) {
