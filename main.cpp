@@ -70,10 +70,19 @@ int main(int argc, char** argv) {
     std::fputs("mossglen: another game is running in this folder; finish it first.\n", stderr);
     return 1;
   }
-  return console::runInTerminal([](console::Device& device) {
+  // Under the lock, before anything is read: a save that a crash cut short
+  // is completed or undone here.
+  save::FolderStore store(".");
+  try {
+    store.recover();
+  } catch (const save::FileSystemFailure& failure) {
+    std::fprintf(stderr, "mossglen: %s\n", failure.what());
+    return 1;
+  }
+  return console::runInTerminal([&store](console::Device& device) {
     console::SystemClock clock;
     console::Console console(device, clock);
-    save::GameFiles files(".");
+    save::GameFiles files(store);
     game::Game game(console, files);
     return game::runScreens(game);
   });
