@@ -29,7 +29,7 @@ console::ErrorPlace placeOf(Step step) { return {kSegment, step}; }
 [[noreturn]] void failRead(const ItemReader& reader, const char* fileName, Step step) {
   switch (reader.problem().value_or(ReadProblem::PastEnd)) {
     case ReadProblem::PastEnd:
-      throw FileError(kInputPastEnd, placeOf(step));
+      throw FileError(kInputPastEnd, placeOf(step), fileName);
     case ReadProblem::NotANumber:
       throw FileError(std::string("Bad number in ") + fileName, placeOf(step));
     case ReadProblem::TooLarge:
@@ -37,7 +37,7 @@ console::ErrorPlace placeOf(Step step) { return {kSegment, step}; }
     case ReadProblem::TooLong:
       throw FileError(std::string("Input too long in ") + fileName, placeOf(step));
   }
-  throw FileError(kInputPastEnd, placeOf(step));
+  throw FileError(kInputPastEnd, placeOf(step), fileName);
 }
 
 // Reads items into fields, stopping at the first problem.
@@ -67,7 +67,7 @@ FileContents readFile(const std::filesystem::path& folder, const char* name, Ste
   } catch (const FileSystemFailure& failure) {
     throw FileError(failure.what(), placeOf(step));
   }
-  if (!contents) throw FileError(kFileNotFound, placeOf(step));
+  if (!contents) throw FileError(kFileNotFound, placeOf(step), name);
   return std::move(*contents);
 }
 
