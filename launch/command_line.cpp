@@ -18,7 +18,7 @@ struct OptionRow {
   TakeOption take;
 };
 
-std::string quoted(std::string_view text) { return "'" + console::visibleText(text) + "'"; }
+std::string quoted(std::string_view text) { return std::string("'").append(console::visibleText(text)).append("'"); }
 
 // Both folder options name the one folder the game plays in.
 std::string oneFolderOnly(const Options& options) {

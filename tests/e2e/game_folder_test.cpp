@@ -3,65 +3,28 @@
 // it is; a folder that cannot be used is refused with one line.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "journey.h"
+#include "new_game_folder.h"
 #include "terminal_settings.h"
 
 namespace e2e {
 namespace {
 
-unsigned modeOf(const std::filesystem::path& path) {
-  struct stat found {};
-  if (::stat(path.c_str(), &found) != 0) return 0;
-  return found.st_mode & 07777;
-}
-
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-// The files of a folder, sorted, leaving out the lock file.
-std::vector<std::string> namesIn(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    const std::string name = entry.path().filename().string();
-    if (name != ".mossglen.lock") names.push_back(name);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class GameFolderOption : public Journey {
  protected:
-  // Starts the game with `arguments` in the scratch folder, waits for the
-  // creation's first question and declines it, which ends the game writing
-  // nothing; the new folder must then hold the new game.
+  // Starts the game by `command` in the scratch folder and declines the
+  // creation's first question; the folder made must hold the new game.
   void expectANewGameIn(const std::string& command, const std::filesystem::path& made) const {
     TmuxSession game(folder.path(), command);
     ASSERT_TRUE(game.started());
-    ASSERT_TRUE(game.waitFor("Press a key, bub")) << game.pane();
-    EXPECT_TRUE(screenIs(game.rows(), {"", "", "", "", "", "", "", "", "", placed({{20, "Ya wanna play?"}}),
-                                       placed({{20, "(Y)es"}}), placed({{20, "(N)o"}}), "",
-                                       placed({{20, "<Press a key, bub>"}})}));
+    ASSERT_NO_FATAL_FAILURE(declineCreation(game));
     showEvidence("A first start with " + command, game.pane());
-    game.type("n");
-    EXPECT_EQ(game.waitForExit(), 0) << game.pane();
-    EXPECT_EQ(namesIn(made), (std::vector<std::string>{"PSAV.DAT", "TIME.DAT"}));
-    EXPECT_EQ(readFile(made / "PSAV.DAT"), kNewGameFlag);
-    EXPECT_EQ(readFile(made / "TIME.DAT"), kNewGameDate);
-    EXPECT_EQ(modeOf(made), 0700U);
+    EXPECT_TRUE(holdsANewGame(made));
   }
 };
 
