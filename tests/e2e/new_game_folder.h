@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "support/file_checks.h"
 #include "tmux_session.h"
 
 namespace e2e {
 
-// The bytes of a file ("" when it cannot be read).
-std::string fileBytes(const std::filesystem::path& path);
-// The permission bits of a file or folder (0 when it does not exist).
-unsigned modeOf(const std::filesystem::path& path);
+using example::fileBytes;
+using example::modeOf;
+
 // The names in a folder, sorted, leaving out the lock file.
 std::vector<std::string> namesIn(const std::filesystem::path& folder);
 

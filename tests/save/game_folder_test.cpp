@@ -2,17 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/file_checks.h"
 #include "temp_folder.h"
 
 namespace save {
@@ -20,18 +20,8 @@ namespace {
 
 using testing::TempFolder;
 
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-unsigned modeOf(const std::filesystem::path& path) {
-  struct stat found {};
-  if (::stat(path.c_str(), &found) != 0) return 0;
-  return found.st_mode & 07777;
-}
+using example::fileBytes;
+using example::modeOf;
 
 // Each test enters folders; the test program's own current folder comes back.
 class GameFolder : public ::testing::Test {
@@ -55,16 +45,16 @@ class GameFolder : public ::testing::Test {
 };
 
 TEST_F(GameFolder, TheNewGamePairIsTheOneShippedInData) {
-  EXPECT_EQ(kNewGameFlag, readFile(std::filesystem::path(MOSSGLEN_SOURCE_DIR) / "data" / "PSAV.DAT"));
-  EXPECT_EQ(kNewGameDate, readFile(std::filesystem::path(MOSSGLEN_SOURCE_DIR) / "data" / "TIME.DAT"));
+  EXPECT_EQ(kNewGameFlag, fileBytes(std::filesystem::path(MOSSGLEN_SOURCE_DIR) / "data" / "PSAV.DAT"));
+  EXPECT_EQ(kNewGameDate, fileBytes(std::filesystem::path(MOSSGLEN_SOURCE_DIR) / "data" / "TIME.DAT"));
 }
 
 TEST_F(GameFolder, AMissingFolderIsMadeWithItsParentsHoldingANewGameAndEntered) {
   const std::filesystem::path folder = temp / "saves/mine/game";
   enterGameFolder(folder);
   EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(folder));
-  EXPECT_EQ(readFile(folder / "PSAV.DAT"), kNewGameFlag);
-  EXPECT_EQ(readFile(folder / "TIME.DAT"), kNewGameDate);
+  EXPECT_EQ(fileBytes(folder / "PSAV.DAT"), kNewGameFlag);
+  EXPECT_EQ(fileBytes(folder / "TIME.DAT"), kNewGameDate);
   for (const char* made : {"saves", "saves/mine", "saves/mine/game"}) EXPECT_EQ(modeOf(temp / made), 0700U) << made;
   // Nothing but the folder itself is left beside it.
   std::vector<std::string> beside;
@@ -80,7 +70,7 @@ TEST_F(GameFolder, ARelativePathAndATrailingSlashNameTheSameFolder) {
   std::filesystem::current_path(temp.path());
   enterGameFolder("relative/game/");
   EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(temp / "relative/game"));
-  EXPECT_EQ(readFile("PSAV.DAT"), kNewGameFlag);
+  EXPECT_EQ(fileBytes("PSAV.DAT"), kNewGameFlag);
 }
 
 TEST_F(GameFolder, AnExistingFolderIsEnteredAndNeverFilledInOrChanged) {
@@ -103,7 +93,7 @@ TEST_F(GameFolder, AnExistingFolderIsEnteredAndNeverFilledInOrChanged) {
     std::size_t count = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++count;
     EXPECT_EQ(count, c.files.size());
-    for (const auto& [name, bytes] : c.files) EXPECT_EQ(readFile(folder / name), bytes) << name;
+    for (const auto& [name, bytes] : c.files) EXPECT_EQ(fileBytes(folder / name), bytes) << name;
     EXPECT_EQ(modeOf(folder), 0755U);
   }
 }
