@@ -8,8 +8,8 @@
 namespace game {
 
 const char* const kNewGameFolderHint =
-    "a new game folder starts with the PSAV.DAT and TIME.DAT installed in share/mossglen/new-game "
-    "(data/ in the source tree): copy both into an empty folder and start the game there";
+    "to start a new game folder, run mossglen --default-folder (or mossglen --folder=DIR), "
+    "which makes one holding a new game";
 
 std::string errorStopNote(const save::FileError& error, const std::filesystem::path& folder) {
   const std::string_view message = error.what();
