@@ -129,10 +129,8 @@ TEST_F(FirstPlay, CreationTheTownSquareAndQuitting) {
   ASSERT_TRUE(game.waitFor("Your choice, Wanderer?")) << game.pane();
   EXPECT_TRUE(screenIs(game.rows(), square));
 
-  // The last screen stays after the end, as text: the game leaves the
-  // terminal's alternate screen and shows its last screen again. (Its colours
-  // are checked by the scripted tests; here they would be read in a race with
-  // the end of the program.)
+  // The last screen stays after the end as the game drew it on the normal
+  // screen. (Its colours after the end are checked by the last-screen tests.)
   game.type("q");
   EXPECT_EQ(game.waitForExit(), 0) << game.pane();
   ASSERT_TRUE(game.waitFor("RETURNING TO THE MUNDANE WORLD...")) << game.pane();

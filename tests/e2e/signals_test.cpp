@@ -100,8 +100,8 @@ TEST_P(Signals, LeaveTheTerminalAsItWasAndTheSavesWhole) {
   ASSERT_NO_FATAL_FAILURE(goTo(game, place, saved));
   const int pid = game.programPid(programName());
   ASSERT_GT(pid, 0) << game.pane();
-  // The game has the terminal in its own modes now.
-  EXPECT_EQ(game.paneFormat("#{alternate_on}"), "1");
+  // The game draws on the normal screen, so that its last screen stays.
+  EXPECT_EQ(game.paneFormat("#{alternate_on}"), "0");
   if (place == Place::TownSquare) {
     EXPECT_EQ(game.paneFormat("#{cursor_flag}"), "0");
   }
