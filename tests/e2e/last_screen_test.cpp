@@ -91,6 +91,9 @@ TEST_F(LastScreen, AfterAQuitTheFarewellStaysInItsColours) {
   TmuxSession game(folder.path(), gameThenPrompt());
   ASSERT_TRUE(game.started());
   ASSERT_NO_FATAL_FAILURE(enterTown(game, hero));
+  std::string square;
+  for (const std::string& row : game.rows()) square += row + "\n";
+  showEvidence("The town square", square);
   game.type("q");
   // The farewell stands alone for a second before the last line comes.
   ASSERT_TRUE(game.waitUntil([](const std::vector<std::string>& rows) { return oneOf(kFarewells, from(rows, 1, 3)); }))
