@@ -195,6 +195,18 @@ TEST(TerminalDevice, AnUnknownTermStopsWithAMessageAndLeavesTheTerminalAlone) {
   }
 }
 
+// TERM is outside text: its control bytes reach standard error as visible
+// escapes, never as a sequence that acts on the terminal (here: one that
+// sets the window title).
+TEST(TerminalDevice, ControlBytesOfAnUnknownTermAreShownAsEscapes) {
+  TerminalChild child("x\x1b]0;PWN\x07", [](Device&) { return 42; });
+  EXPECT_EQ(child.wait(), 1);
+  const std::string errors = child.errors();
+  EXPECT_NE(errors.find("'x\\e]0;PWN\\a' (TERM)"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find('\x1b'), std::string::npos) << errors;
+  EXPECT_EQ(errors.find('\x07'), std::string::npos) << errors;
+}
+
 TEST(TerminalDevice, WithoutATerminalItStopsWithAMessage) {
   int errorPipe[2];
   ASSERT_EQ(pipe(errorPipe), 0);
