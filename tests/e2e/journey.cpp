@@ -189,4 +189,10 @@ int Journey::pressUntilEnded(const TmuxSession& game) {
   return status;
 }
 
+void Journey::toNameEntry(const TmuxSession& game) {
+  ASSERT_TRUE(shows(game, "Press a key, bub"));
+  game.type("y");
+  ASSERT_TRUE(shows(game, "What's your name bub?"));
+}
+
 }  // namespace e2e

@@ -152,9 +152,7 @@ TEST_F(LastScreen, AfterTheErrorStopItsScreenStaysAndANoteNamesTheFileAndFolder)
 TEST_F(LastScreen, GlyphsTypedAtTheNameEntryAreNeverControlKeys) {
   TmuxSession game(folder.path(), gameCommand());
   ASSERT_TRUE(game.started());
-  ASSERT_TRUE(shows(game, "Press a key, bub"));
-  game.type("y");
-  ASSERT_TRUE(shows(game, "What's your name bub?"));
+  ASSERT_NO_FATAL_FAILURE(toNameEntry(game));
   // ◘ is byte 08 (Backspace), ← 1B (Esc), ♪ 0D (Enter), ⌂ 7F (DEL), ☺ 01:
   // none erases, clears or ends the name, and none is taken into it.
   game.type("Bo");
