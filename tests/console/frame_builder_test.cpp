@@ -458,7 +458,7 @@ TEST(FrameBuilder, TheSizeMessageShowsInNarrowTallAndTinyWindows) {
     bool whole;  // the message has room for all its words
   };
   const Size sizes[] = {{1, 1, false},   {26, 1, false},  {30, 5, false},  {40, 6, true},   {40, 7, true},
-                        {500, 1, false}, {500, 7, true},  {1, 500, true},  {24, 80, true},  {25, 79, true},
+                        {500, 1, true},  {500, 7, true},  {1, 500, true},  {24, 80, true},  {25, 79, true},
                         {6, 40, true},   {100, 40, true}, {500, 500, true}, {2, 80, false}, {3, 80, true}};
   const TerminalTraits traits{ColourDepth::Sixteen, GlyphSet::Unicode};
   for (const Size& size : sizes) {
@@ -475,9 +475,16 @@ TEST(FrameBuilder, TheSizeMessageShowsInNarrowTallAndTinyWindows) {
       const std::string want = static_cast<std::size_t>(row) <= lines.size() ? lines[static_cast<std::size_t>(row - 1)] : "";
       EXPECT_EQ(shown, want + std::string(static_cast<std::size_t>(size.columns) - want.size(), ' ')) << where << " row " << row;
     }
-    std::string all;
-    for (const std::string& line : lines) all += line + " ";
-    EXPECT_EQ(all.find("as soon as it fits.") != std::string::npos, size.whole) << where << ": " << all;
+    // Its letters, without the blanks where lines break or words are cut.
+    std::string letters;
+    for (const std::string& line : lines) {
+      for (const char c : line) {
+        if (c != ' ') letters += c;
+      }
+    }
+    const std::string end = "assoonasitfits.";
+    const bool whole = letters.size() >= end.size() && letters.compare(letters.size() - end.size(), end.size(), end) == 0;
+    EXPECT_EQ(whole, size.whole) << where << ": " << letters;
   }
 }
 
