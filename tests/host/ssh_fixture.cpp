@@ -1,0 +1,45 @@
+#include "ssh_fixture.h"
+
+#include <algorithm>
+
+#include "save/folder_lock.h"
+
+namespace e2e {
+
+void SshTest::SetUp() {
+  if (const std::string missing = sshHostMissing(); !missing.empty()) GTEST_SKIP() << "missing: " << missing;
+  ASSERT_TRUE(host.start()) << host.error();
+}
+
+void SshTest::enterTown(const TmuxSession& game, const SavedCharacter& character) const {
+  ASSERT_TRUE(game.waitUntil([](const std::vector<std::string>& rows) {
+    return rows[2] == " Today's Weather" && oneOf(kWeatherTexts, rows[4]) && from(rows, 7, 40) == "<MORE>";
+  })) << game.pane();
+  game.type(" ");
+  ASSERT_TRUE(game.waitForScreen(statsRows(character))) << game.pane();
+  game.type(" ");
+  ASSERT_TRUE(game.waitUntil([&](const std::vector<std::string>& rows) {
+    return rows[2] == " Town Square" && rows[21] == "Your choice, " + character.name + "?";
+  })) << game.pane();
+  ASSERT_TRUE(game.waitForScreen(townSquareRows(game.rows()[4], character.name))) << game.pane();
+}
+
+void SshTest::quit(const TmuxSession& game) const {
+  game.type("q");
+  ASSERT_EQ(game.waitForExit(), 0) << game.pane();
+  EXPECT_TRUE(shows(game, "RETURNING TO THE MUNDANE WORLD..."));
+  EXPECT_TRUE(shows(game, "Connection to 127.0.0.1 closed."));
+}
+
+std::vector<std::string> SshTest::namesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name != save::kLockFile) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace e2e
