@@ -42,7 +42,8 @@ void writeFile(const std::filesystem::path& path, std::string_view bytes) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-// A port nobody listens on now, as the system hands one out.
+}  // namespace
+
 int freePort() {
   const int s = ::socket(AF_INET, SOCK_STREAM, 0);
   if (s < 0) return 0;
@@ -58,6 +59,8 @@ int freePort() {
   ::close(s);
   return port;
 }
+
+namespace {
 
 bool accepts(int port) {
   const int s = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -181,7 +184,8 @@ bool SshHost::start() {
     port_ = freePort();
     // The settings a test host needs first, then the snippet. Keys only (no
     // PAM); the test's folder is under /tmp, so sshd's checks of the
-    // folders above the keys are off; many players may connect at once.
+    // folders above the keys are off; many players may connect at once;
+    // the subsystem Debian's own configuration offers.
     const std::string config = "Port " + std::to_string(port_) +
                                "\n"
                                "ListenAddress 127.0.0.1\n"
@@ -195,6 +199,7 @@ bool SshHost::start() {
                                "StrictModes no\n"
                                "PermitRootLogin forced-commands-only\n"
                                "MaxStartups 100:30:200\n"
+                               "Subsystem sftp /usr/lib/openssh/sftp-server\n"
                                "LogLevel DEBUG1\n" +
                                snippet;
     writeFile(folder_ / "sshd_config", config);

@@ -26,6 +26,10 @@ std::string sshHostMissing();
 // The bytes of a file ("" when it cannot be read).
 std::string fileBytes(const std::filesystem::path& path);
 
+// A port of 127.0.0.1 that nothing listens on now, as the system hands one
+// out; 0 when none came.
+int freePort();
+
 // Every process below `ancestor`, children first found first.
 std::vector<pid_t> descendantsOf(pid_t ancestor);
 // The command name of a process ("" when it is gone).
