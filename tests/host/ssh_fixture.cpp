@@ -1,9 +1,5 @@
 #include "ssh_fixture.h"
 
-#include <algorithm>
-
-#include "save/folder_lock.h"
-
 namespace e2e {
 
 void SshTest::SetUp() {
@@ -29,17 +25,6 @@ void SshTest::quit(const TmuxSession& game) const {
   ASSERT_EQ(game.waitForExit(), 0) << game.pane();
   EXPECT_TRUE(shows(game, "RETURNING TO THE MUNDANE WORLD..."));
   EXPECT_TRUE(shows(game, "Connection to 127.0.0.1 closed."));
-}
-
-std::vector<std::string> SshTest::namesIn(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    const std::string name = entry.path().filename().string();
-    if (name != save::kLockFile) names.push_back(name);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 }  // namespace e2e

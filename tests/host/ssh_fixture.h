@@ -27,9 +27,6 @@ class SshTest : public ::testing::Test {
   // and its end with status 0.
   void quit(const TmuxSession& game) const;
 
-  // The names in a folder, sorted, leaving out the game's lock file.
-  static std::vector<std::string> namesIn(const std::filesystem::path& folder);
-
   SshHost host;
 };
 

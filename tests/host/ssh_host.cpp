@@ -97,13 +97,6 @@ pid_t parentOf(pid_t pid) {
 
 }  // namespace
 
-std::string fileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 std::string sshHostMissing() {
   std::string missing;
   for (const char* program : {kSshd, kSsh, kKeygen}) {

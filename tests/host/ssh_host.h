@@ -16,15 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "e2e/new_game_folder.h"
 #include "e2e/saved_game.h"
 
 namespace e2e {
 
 // The programs a host needs; "" when all are there, else what is missing.
 std::string sshHostMissing();
-
-// The bytes of a file ("" when it cannot be read).
-std::string fileBytes(const std::filesystem::path& path);
 
 // A port of 127.0.0.1 that nothing listens on now, as the system hands one
 // out; 0 when none came.

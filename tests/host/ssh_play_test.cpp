@@ -2,8 +2,6 @@
 // player's folder and a character in it, and the next one brings the
 // character back; two players play at once, each with their own character;
 // a player already playing is refused a second game.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include "ssh_fixture.h"
@@ -21,9 +19,7 @@ TEST_F(SshPlay, ANewPlayerCreatesACharacterInTheirFolderAndFindsItNextTime) {
     TmuxSession first(host.folder(), host.ssh(key));
     ASSERT_TRUE(first.started());
     ASSERT_TRUE(first.waitFor("Press a key, bub")) << first.pane();
-    EXPECT_TRUE(screenIs(first.rows(), {"", "", "", "", "", "", "", "", "", placed({{20, "Ya wanna play?"}}),
-                                        placed({{20, "(Y)es"}}), placed({{20, "(N)o"}}), "",
-                                        placed({{20, "<Press a key, bub>"}})}));
+    EXPECT_TRUE(screenIs(first.rows(), wannaPlayRows()));
     showEvidence("A new player's first connection", first.pane());
     first.type("y");
     ASSERT_TRUE(first.waitFor("What's your name bub?")) << first.pane();
@@ -53,9 +49,7 @@ TEST_F(SshPlay, ANewPlayerCreatesACharacterInTheirFolderAndFindsItNextTime) {
   EXPECT_EQ(namesIn(host.players()), std::vector<std::string>{"alice"});
   const auto folder = host.playerFolder("alice");
   EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"PLAYER.DAT", "PSAV.DAT", "TIME.DAT", "statz.dat"}));
-  struct stat status {};
-  ASSERT_EQ(::stat(folder.c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 0777, 0700u);
+  EXPECT_EQ(modeOf(folder), 0700u);
   EXPECT_EQ(host.admin("list").output.find("never"), std::string::npos) << host.admin("list").output;
 
   TmuxSession second(host.folder(), host.ssh(key));
