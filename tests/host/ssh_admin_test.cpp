@@ -133,6 +133,11 @@ TEST_F(SshAdmin, KeepsHandWrittenLinesAndTheirKeys) {
   const std::string aliceKey = publicKey("alice");
   ASSERT_EQ(host.admin("add alice " + shellQuote(aliceKey)).status, 0);
   EXPECT_EQ(fileBytes(host.keys()).rfind(written, 0), 0u) << fileBytes(host.keys());
+  // The list points at the line that forces no game.
+  EXPECT_NE(host.admin("list").output.find("mossglen-players: line 2 of " + host.keys().string() +
+                                           " does not start the game: its key may get a shell.\n"),
+            std::string::npos)
+      << host.admin("list").output;
   ASSERT_EQ(host.admin("remove alice").status, 0);
   EXPECT_EQ(fileBytes(host.keys()), written);
 }
