@@ -3,10 +3,11 @@
 // goes between the town square and the stats screen ("v" and a key back) a
 // key every 100 ms, for MOSSGLEN_SSH_LOAD_SECONDS (5 by default, at most
 // 60) with MOSSGLEN_SSH_LOAD_PLAYERS players (50 by default, at most 100).
-// The test fails on any failure (a connection, a screen not coming within
-// 20 s, an end other than quitting); the figures it prints (connect time,
-// key to screen through ssh beside the same keys on a local terminal, the
-// processor time of games, sshd and clients) are for reading, not checked.
+// The same players first play the same keys on terminals of their own
+// without ssh, for reference. The test fails on any failure (a start, a
+// screen not coming within 20 s, an end other than quitting); the figures
+// it prints (time to the first screen, key to screen, processor time of
+// games, sshd and clients) are for reading, not checked.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -54,7 +55,8 @@ std::string spread(const std::vector<double>& values) {
 
 struct PlayerRun {
   double connect = 0;             // start of the client to the first screen
-  std::vector<double> keys;       // key to screen, each key
+  std::vector<double> toStats;    // key to screen: "v" to the stats screen (which saves first)
+  std::vector<double> toTown;     // key to screen: a key back to the town square
   std::string failure;            // "" when none
 };
 
@@ -90,7 +92,7 @@ PlayerRun play(const std::string& command, std::latch& arrived, std::latch& go, 
       const auto sent = client.send(stats ? "v" : " ");
       const auto shown = client.waitFor(stats ? "<MORE>" : "Your choice", kScreenLimit);
       if (!shown) return fail(stats ? "no stats screen after v" : "no town square after a key");
-      run.keys.push_back(milliseconds(*shown - sent));
+      (stats ? run.toStats : run.toTown).push_back(milliseconds(*shown - sent));
       std::this_thread::sleep_until(sent + kKeyEvery);
     }
   }
@@ -109,102 +111,122 @@ std::map<pid_t, long long> ticksOf(const std::vector<pid_t>& pids) {
   return ticks;
 }
 
+// What a crowd of players did: the runs, and the processor time by program
+// name while the keys went on.
+struct Crowd {
+  std::vector<PlayerRun> runs;
+  double allArrived = 0;  // ms from the first start to the last town square
+  double keysLasted = 0;  // ms
+  int running = 0;        // games running at once
+  std::map<std::string, double> busy;
+
+  std::vector<double> all(std::vector<double> PlayerRun::*keys) const {
+    std::vector<double> values;
+    for (const PlayerRun& run : runs) values.insert(values.end(), (run.*keys).begin(), (run.*keys).end());
+    return values;
+  }
+  std::vector<double> keys() const {
+    std::vector<double> values = all(&PlayerRun::toStats);
+    const std::vector<double> town = all(&PlayerRun::toTown);
+    values.insert(values.end(), town.begin(), town.end());
+    return values;
+  }
+  int failures() const {
+    return static_cast<int>(std::count_if(runs.begin(), runs.end(), [](const PlayerRun& r) { return !r.failure.empty(); }));
+  }
+};
+
+// Runs every command at once, each as a player, for `seconds` of keys.
+// The processes at work are all those below the test; `server` is the
+// listening sshd among them.
+Crowd crowd(const std::vector<std::string>& commands, int seconds, pid_t server) {
+  Crowd result;
+  std::latch arrived(static_cast<std::ptrdiff_t>(commands.size()));
+  std::latch go(1);
+  result.runs.resize(commands.size());
+  std::vector<std::thread> threads;
+  const auto started = Clock::now();
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    threads.emplace_back([&, i] { result.runs[i] = play(commands[i], arrived, go, std::chrono::seconds(seconds)); });
+  }
+  arrived.wait();
+  result.allArrived = milliseconds(Clock::now() - started);
+  // sshd is a child of the test too.
+  const std::vector<pid_t> working = descendantsOf(::getpid());
+  std::map<pid_t, std::string> names;
+  for (const pid_t pid : working) {
+    names[pid] = pid == server ? "listening sshd" : processName(pid);
+    if (names[pid] == "mossglen") ++result.running;
+  }
+  const auto keysStarted = Clock::now();
+  const std::map<pid_t, long long> before = ticksOf(working);
+  go.count_down();
+  // Sampled again while every game still runs, before the quits.
+  std::this_thread::sleep_for(std::chrono::seconds(seconds) - std::chrono::milliseconds(200));
+  const std::map<pid_t, long long> after = ticksOf(working);
+  result.keysLasted = milliseconds(Clock::now() - keysStarted);
+  for (std::thread& thread : threads) thread.join();
+  const double tick = 1000.0 / static_cast<double>(ticksPerSecond());
+  for (const auto& [pid, ticks] : after) {
+    const auto was = before.find(pid);
+    if (was != before.end() && names[pid] != "sh") result.busy[names[pid]] += static_cast<double>(ticks - was->second) * tick;
+  }
+  return result;
+}
+
+void print(const char* title, const Crowd& crowd) {
+  std::vector<double> connects;
+  for (const PlayerRun& run : crowd.runs) {
+    if (run.failure.empty()) connects.push_back(run.connect);
+  }
+  std::printf("%s: %zu players, failures: %d, %d games at once\n", title, crowd.runs.size(), crowd.failures(),
+              crowd.running);
+  std::printf("  start to the first screen: %s\n", spread(connects).c_str());
+  std::printf("  all in the town square %.0f ms after the first start\n", crowd.allArrived);
+  std::printf("  key to screen, all keys: %s\n", spread(crowd.keys()).c_str());
+  std::printf("    to the stats screen:   %s\n", spread(crowd.all(&PlayerRun::toStats)).c_str());
+  std::printf("    back to the town:      %s\n", spread(crowd.all(&PlayerRun::toTown)).c_str());
+  std::printf("  processor time during %.1f s of keys:\n", crowd.keysLasted / 1000.0);
+  for (const auto& [name, ms] : crowd.busy) {
+    std::printf("    %-15s %8.0f ms, %5.1f%% of one processor\n", name.c_str(), ms, ms / crowd.keysLasted * 100.0);
+  }
+}
+
 class SshLoad : public SshTest {};
 
 TEST_F(SshLoad, ManyPlayersAtOncePressingKeys) {
   const int players = fromEnvironment("MOSSGLEN_SSH_LOAD_PLAYERS", 50, 100);
   const int seconds = fromEnvironment("MOSSGLEN_SSH_LOAD_SECONDS", 5, 60);
-  std::vector<std::string> commands;
+  std::vector<std::string> throughSsh;
+  std::vector<std::string> local;
   for (int i = 0; i < players; ++i) {
     const std::string name = "player" + std::to_string(i);
     SavedCharacter character;
     character.name = "Hero" + std::to_string(i);
     host.saveCharacter(name, character);
+    host.saveCharacter("local" + std::to_string(i), character);
     const auto key = host.addPlayer(name);
     ASSERT_FALSE(key.empty());
-    commands.push_back("exec " + host.ssh(key, "-tt"));
+    throughSsh.push_back("exec " + host.ssh(key, "-tt"));
+    local.push_back("exec " + shellQuote(gameProgram()) + " --folder=" +
+                    shellQuote(host.playerFolder("local" + std::to_string(i)).string()));
   }
 
-  // The same keys on a local terminal, one player, no ssh: the reference.
-  PlayerRun local;
-  {
-    SavedCharacter character;
-    character.name = "Local";
-    host.saveCharacter("local", character);
-    std::latch arrived(1);
-    std::latch go(0);
-    local = play("exec " + shellQuote(gameProgram()) + " --folder=" + shellQuote(host.playerFolder("local").string()),
-                 arrived, go, std::chrono::seconds(std::min(seconds, 5)));
-    ASSERT_EQ(local.failure, "");
-  }
-
-  std::latch arrived(players);
-  std::latch go(1);
-  std::vector<PlayerRun> runs(static_cast<std::size_t>(players));
-  std::vector<std::thread> threads;
-  const auto started = Clock::now();
-  for (int i = 0; i < players; ++i) {
-    threads.emplace_back([&, i] {
-      runs[static_cast<std::size_t>(i)] = play(commands[static_cast<std::size_t>(i)], arrived, go, std::chrono::seconds(seconds));
-    });
-  }
-  arrived.wait();
-  const double allConnected = milliseconds(Clock::now() - started);
-  const std::vector<pid_t> games = host.games();
-  // The processes at work during the keys: sshd's sessions, the games and
-  // the clients (the test's own children).
-  std::vector<pid_t> working = descendantsOf(host.sshdPid());
-  for (const pid_t pid : descendantsOf(::getpid())) {
-    if (processName(pid) == "ssh") working.push_back(pid);
-  }
-  working.push_back(host.sshdPid());
-  const auto keysStarted = Clock::now();
-  const std::map<pid_t, long long> before = ticksOf(working);
-  std::map<pid_t, std::string> names;
-  for (const pid_t pid : working) names[pid] = pid == host.sshdPid() ? "listening sshd" : processName(pid);
-  go.count_down();
-  // Sampled again while every game still runs, before the quits.
-  std::this_thread::sleep_for(std::chrono::seconds(seconds) - std::chrono::milliseconds(200));
-  const std::map<pid_t, long long> after = ticksOf(working);
-  const double keysLasted = milliseconds(Clock::now() - keysStarted);
-  for (std::thread& thread : threads) thread.join();
-
-  std::map<std::string, double> busy;  // milliseconds of processor time by program name
-  const double tick = 1000.0 / static_cast<double>(ticksPerSecond());
-  for (const auto& [pid, ticks] : after) {
-    const auto was = before.find(pid);
-    if (was == before.end()) continue;
-    busy[names[pid]] += static_cast<double>(ticks - was->second) * tick;
-  }
-
-  std::vector<double> connects;
-  std::vector<double> keys;
-  int failures = 0;
-  for (std::size_t i = 0; i < runs.size(); ++i) {
-    if (!runs[i].failure.empty()) {
-      ++failures;
-      ADD_FAILURE() << "player" << i << ": " << runs[i].failure;
-      continue;
+  // The same players on terminals of their own, without ssh: the reference.
+  const Crowd reference = crowd(local, seconds, host.sshdPid());
+  const Crowd remote = crowd(throughSsh, seconds, host.sshdPid());
+  for (const Crowd* run : {&reference, &remote}) {
+    for (std::size_t i = 0; i < run->runs.size(); ++i) {
+      EXPECT_EQ(run->runs[i].failure, "") << (run == &remote ? "through ssh, " : "locally, ") << "player " << i;
     }
-    connects.push_back(runs[i].connect);
-    keys.insert(keys.end(), runs[i].keys.begin(), runs[i].keys.end());
   }
-  EXPECT_EQ(failures, 0);
-  EXPECT_EQ(static_cast<int>(games.size()), players) << "games running at once";
+  EXPECT_EQ(remote.running, players) << "games running at once under sshd";
   EXPECT_TRUE(host.games().empty()) << "games left after the quits";
 
-  std::printf("load: %d players at once for %d s, a key every %lld ms each\n", players, seconds,
-              static_cast<long long>(kKeyEvery.count()));
-  std::printf("  failures: %d\n", failures);
-  std::printf("  connect (client start to the first screen): %s\n", spread(connects).c_str());
-  std::printf("  all %d in the town square %.0f ms after the first client started\n", players, allConnected);
-  std::printf("  key to screen through ssh: %s\n", spread(keys).c_str());
-  std::printf("  key to screen on a local terminal, one player: %s\n", spread(local.keys).c_str());
-  std::printf("  processor time during %.1f s of keys (%ld processors):\n", keysLasted / 1000.0,
-              ::sysconf(_SC_NPROCESSORS_ONLN));
-  for (const auto& [name, ms] : busy) {
-    std::printf("    %-15s %8.0f ms, %5.1f%% of one processor\n", name.c_str(), ms, ms / keysLasted * 100.0);
-  }
+  std::printf("%d players at once for %d s, a key every %lld ms each; %ld processors\n", players, seconds,
+              static_cast<long long>(kKeyEvery.count()), ::sysconf(_SC_NPROCESSORS_ONLN));
+  print("through ssh", remote);
+  print("locally, the same keys without ssh", reference);
 }
 
 }  // namespace
