@@ -7,6 +7,17 @@ void SshTest::SetUp() {
   ASSERT_TRUE(host.start()) << host.error();
 }
 
+SavedCharacter characterNamed(const std::string& name) {
+  SavedCharacter character;
+  character.name = name;
+  return character;
+}
+
+std::filesystem::path SshTest::playerWith(const std::string& name, const SavedCharacter& character) {
+  host.saveCharacter(name, character);
+  return host.addPlayer(name);
+}
+
 void SshTest::enterTown(const TmuxSession& game, const SavedCharacter& character) const {
   ASSERT_TRUE(game.waitUntil([](const std::vector<std::string>& rows) {
     return rows[2] == " Today's Weather" && oneOf(kWeatherTexts, rows[4]) && from(rows, 7, 40) == "<MORE>";

@@ -16,9 +16,16 @@
 
 namespace e2e {
 
+// The example character under another name.
+SavedCharacter characterNamed(const std::string& name);
+
 class SshTest : public ::testing::Test {
  protected:
   void SetUp() override;
+
+  // A player whose folder holds `character`, added with a new key: the
+  // key's path, empty (with a failure) when the admin command failed.
+  std::filesystem::path playerWith(const std::string& name, const SavedCharacter& character);
 
   // From the weather screen of a start through the stats screen into the
   // town square of `character`.

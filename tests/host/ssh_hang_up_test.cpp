@@ -21,11 +21,9 @@ constexpr auto kEndBound = std::chrono::milliseconds(5000);
 class SshHangUp : public SshTest {};
 
 TEST_F(SshHangUp, KillingTheClientEndsTheGameAndKeepsTheLastSave) {
-  SavedCharacter alicia;
-  alicia.name = "Alicia";
+  SavedCharacter alicia = characterNamed("Alicia");
   alicia.gold = 777;
-  host.saveCharacter("alice", alicia);
-  const auto key = host.addPlayer("alice");
+  const auto key = playerWith("alice", alicia);
   ASSERT_FALSE(key.empty());
   TmuxSession client(host.folder(), host.ssh(key));
   ASSERT_TRUE(client.started());

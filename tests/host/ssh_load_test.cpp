@@ -201,11 +201,9 @@ TEST_F(SshLoad, ManyPlayersAtOncePressingKeys) {
   std::vector<std::string> local;
   for (int i = 0; i < players; ++i) {
     const std::string name = "player" + std::to_string(i);
-    SavedCharacter character;
-    character.name = "Hero" + std::to_string(i);
-    host.saveCharacter(name, character);
+    const SavedCharacter character = characterNamed("Hero" + std::to_string(i));
     host.saveCharacter("local" + std::to_string(i), character);
-    const auto key = host.addPlayer(name);
+    const auto key = playerWith(name, character);
     ASSERT_FALSE(key.empty());
     throughSsh.push_back("exec " + host.ssh(key, "-tt"));
     local.push_back("exec " + shellQuote(gameProgram()) + " --folder=" +

@@ -68,17 +68,13 @@ TEST_F(SshPlay, ANewPlayerCreatesACharacterInTheirFolderAndFindsItNextTime) {
 }
 
 TEST_F(SshPlay, TwoPlayersAtOnceEachSeeTheirOwnCharacter) {
-  SavedCharacter alicia;
-  alicia.name = "Alicia";
+  SavedCharacter alicia = characterNamed("Alicia");
   alicia.gold = 321;
-  SavedCharacter bruno;
-  bruno.name = "Bruno";
+  alicia.sex = " Female";
+  SavedCharacter bruno = characterNamed("Bruno");
   bruno.gold = 4567;
-  bruno.sex = " Male";
-  host.saveCharacter("alice", alicia);
-  host.saveCharacter("bob", bruno);
-  const auto aliceKey = host.addPlayer("alice");
-  const auto bobKey = host.addPlayer("bob");
+  const auto aliceKey = playerWith("alice", alicia);
+  const auto bobKey = playerWith("bob", bruno);
   ASSERT_FALSE(aliceKey.empty());
   ASSERT_FALSE(bobKey.empty());
 
@@ -107,10 +103,8 @@ TEST_F(SshPlay, TwoPlayersAtOnceEachSeeTheirOwnCharacter) {
 }
 
 TEST_F(SshPlay, APlayerAlreadyPlayingGetsTheFolderLocksMessage) {
-  SavedCharacter alicia;
-  alicia.name = "Alicia";
-  host.saveCharacter("alice", alicia);
-  const auto key = host.addPlayer("alice");
+  const SavedCharacter alicia = characterNamed("Alicia");
+  const auto key = playerWith("alice", alicia);
   ASSERT_FALSE(key.empty());
   TmuxSession playing(host.folder(), host.ssh(key));
   ASSERT_TRUE(playing.started());

@@ -84,9 +84,8 @@ class SshRefused : public SshTest {
   void SetUp() override {
     SshTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    alicia.name = "Alicia";
-    host.saveCharacter("alice", alicia);
-    key = host.addPlayer("alice");
+    alicia = characterNamed("Alicia");
+    key = playerWith("alice", alicia);
     ASSERT_FALSE(key.empty());
     hostFiles = namesIn(host.folder());
   }
