@@ -134,23 +134,13 @@ std::string processName(pid_t pid) {
 }
 
 SshHost::SshHost() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "mossglen-ssh-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-  folder_ = pattern;
   const passwd* account = ::getpwuid(::getuid());
   if (account == nullptr) throw std::runtime_error("the current user has no account entry");
   user_ = account->pw_name;
 }
 
-SshHost::~SshHost() {
-  stop();
-  if (::testing::Test::HasFailure()) {
-    std::cerr << "ssh host folder kept for inspection: " << folder_ << "\n";
-    return;
-  }
-  std::error_code ignored;
-  std::filesystem::remove_all(folder_, ignored);
-}
+// The folder goes after sshd, kept when the test failed.
+SshHost::~SshHost() { stop(); }
 
 bool SshHost::start() {
   const std::filesystem::path scripts = hostScripts();

@@ -18,6 +18,7 @@
 
 #include "e2e/new_game_folder.h"
 #include "e2e/saved_game.h"
+#include "support/test_folder.h"
 
 namespace e2e {
 
@@ -46,7 +47,7 @@ class SshHost {
   pid_t sshdPid() const { return sshd_; }
   int port() const { return port_; }
 
-  const std::filesystem::path& folder() const { return folder_; }
+  const std::filesystem::path& folder() const { return folder_.path(); }
   std::filesystem::path players() const { return folder_ / "players"; }
   std::filesystem::path keys() const { return folder_ / "authorized_keys"; }
   std::filesystem::path playerFolder(const std::string& name) const { return players() / name; }
@@ -86,7 +87,7 @@ class SshHost {
  private:
   void stop();
 
-  std::filesystem::path folder_;
+  support::TestFolder folder_{"mossglen-ssh-"};
   std::string user_;
   std::string error_;
   pid_t sshd_ = -1;

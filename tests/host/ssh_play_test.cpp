@@ -19,7 +19,7 @@ TEST_F(SshPlay, ANewPlayerCreatesACharacterInTheirFolderAndFindsItNextTime) {
     TmuxSession first(host.folder(), host.ssh(key));
     ASSERT_TRUE(first.started());
     ASSERT_TRUE(first.waitFor("Press a key, bub")) << first.pane();
-    EXPECT_TRUE(screenIs(first.rows(), wannaPlayRows()));
+    EXPECT_TRUE(rowsAre(first.rows(), wannaPlayRows()));
     showEvidence("A new player's first connection", first.pane());
     first.type("y");
     ASSERT_TRUE(first.waitFor("What's your name bub?")) << first.pane();
@@ -62,7 +62,7 @@ TEST_F(SshPlay, ANewPlayerCreatesACharacterInTheirFolderAndFindsItNextTime) {
   ASSERT_TRUE(second.waitFor("Alicia's Stats")) << second.pane();
   second.type(" ");
   ASSERT_TRUE(second.waitFor("Your choice, Alicia?")) << second.pane();
-  EXPECT_TRUE(screenIs(second.rows(), townSquareRows(second.rows()[4], "Alicia")));
+  EXPECT_TRUE(rowsAre(second.rows(), townSquareRows(second.rows()[4], "Alicia")));
   showEvidence("The second connection: the town", second.pane());
   ASSERT_NO_FATAL_FAILURE(quit(second));
 }
