@@ -22,7 +22,8 @@ const ACKNOWLEDGEMENT = /^[0-9]{1,9}$/;
 
 class GameSession {
   // launch: { file, args, cwd, env } of the game; limits: { highWater,
-  // lowWater, hangUpGrace }; onEnd(session) once the game has exited.
+  // lowWater, hangUpGrace }; onEnd(session, { exitCode, signal }) once the
+  // game has exited.
   constructor(socket, launch, limits, onEnd) {
     this.socket = socket;
     this.limits = limits;
@@ -31,6 +32,7 @@ class GameSession {
     this.drawn = 0;
     this.paused = false;
     this.exited = false;
+    this.hungUp = false;
     this.signalTimers = [];
     this.game = pty.spawn(launch.file, launch.args, {
       name: 'xterm-256color',
@@ -49,7 +51,7 @@ class GameSession {
         // way from the pty: give it a moment before the socket closes.
         setTimeout(() => {
           this.close(REFUSALS.gameEnded);
-          this.onEnd(this);
+          this.onEnd(this, { exitCode, signal });
           resolve({ exitCode, signal });
         }, 50);
       });
@@ -99,6 +101,7 @@ class GameSession {
   // The player is gone: hang up on the game, then insist.
   hangUp() {
     if (this.exited || this.signalTimers.length > 0) return;
+    this.hungUp = true;
     this.signal('SIGHUP');
     const grace = this.limits.hangUpGrace;
     this.signalTimers.push(setTimeout(() => this.signal('SIGTERM'), grace));

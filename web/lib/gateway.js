@@ -59,6 +59,10 @@ class Gateway {
     this.server.on('upgrade', (request, socket, head) => this.upgrade(request, socket, head));
   }
 
+  log(line) {
+    if (this.options.log) this.options.log(line);
+  }
+
   listen() {
     return new Promise((resolve, reject) => {
       this.server.once('error', reject);
@@ -162,8 +166,13 @@ class Gateway {
     socket.on('close', () => this.sockets.delete(socket));
     socket.on('error', () => socket.terminate());
     const launch = gameLaunch(this.options.game, this.players.folderOf(name));
-    const session = new GameSession(socket, launch, this.options, (ended) => this.sessions.delete(ended));
+    const session = new GameSession(socket, launch, this.options, (ended, { exitCode, signal }) => {
+      this.sessions.delete(ended);
+      const how = signal ? `on signal ${signal}` : `with status ${exitCode}`;
+      this.log(`the game of ${name} (pid ${ended.pid}) ended ${how}${ended.hungUp ? ' after its page had gone' : ''}`);
+    });
     session.player = name;
+    this.log(`${name} connected; game pid ${session.pid}`);
     this.sessions.add(session);
     return session;
   }
