@@ -16,6 +16,12 @@ command -v npm >/dev/null 2>&1 || packages="$packages npm"
 if [ "${MOSSGLEN_BENCH_DEPS:-}" = 1 ]; then
   packages="$packages strace valgrind"
 fi
+# The package test and make package build a .deb (dpkg-deb, dpkg-shlibdeps
+# and file, which CPack uses to find the programs) and check it with lintian.
+if [ "${MOSSGLEN_PACKAGE_DEPS:-}" = 1 ]; then
+  packages="$packages dpkg-dev file lintian"
+fi
+# clang builds the fuzz targets and the clang builds of CI.
 if [ "${MOSSGLEN_FUZZ_DEPS:-}" = 1 ]; then
   packages="$packages clang libclang-rt-14-dev"
 fi

@@ -128,19 +128,7 @@ INSTANTIATE_TEST_SUITE_P(AtFourPlaces, Signals,
                          });
 
 // The error stop's own way out, a key, also leaves the terminal as it was.
-class ErrorStop : public Journey {
- protected:
-  // Presses keys until the stop takes one (it waits a moment and drops keys
-  // typed before it asks); the exit status.
-  static int pressUntilEnded(const TmuxSession& game) {
-    int status = -1;
-    for (int tries = 0; tries < 40 && status < 0; ++tries) {
-      game.type("x");
-      status = game.waitForExit(std::chrono::milliseconds(250));
-    }
-    return status;
-  }
-};
+class ErrorStop : public Journey {};
 
 TEST_F(ErrorStop, AKeyEndsItWithTheTerminalAsItWas) {
   folder.remove("TIME.DAT");

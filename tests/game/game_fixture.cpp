@@ -35,7 +35,8 @@ std::filesystem::path makeFolder() {
   for (std::size_t i = 0; i < rows; ++i) {
     const std::string g = i < got.size() ? got[i] : "";
     const std::string w = i < want.size() ? want[i] : "";
-    const std::string number = (i < 9 ? " " : "") + std::to_string(i + 1);
+    std::string number = i < 9 ? " " : "";
+    number += std::to_string(i + 1);
     failure << (g == w ? "  " : "! ") << number << " got  |" << g << "|\n";
     if (g != w) failure << "   " << number << " want |" << w << "|\n";
   }
@@ -109,7 +110,8 @@ bool GameFixture::fileExists(const std::string& name) const { return std::filesy
 void GameFixture::saveCharacter(const save::CharacterRecord& character, const save::StatsRecord& stats) {
   files.saveCharacter(character, stats);
   writeFile("PSAV.DAT", "1\r\n");
-  writeFile("TIME.DAT", "\"" + clock.dateText() + "\"\r\n");
+  const std::string date = clock.dateText();
+  writeFile("TIME.DAT", "\"" + date + "\"\r\n");
 }
 
 int GameFixture::run(ScreenId first) {

@@ -1,0 +1,62 @@
+#include "new_game_folder.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "save/folder_lock.h"
+
+namespace e2e {
+
+std::string fileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+unsigned modeOf(const std::filesystem::path& path) {
+  struct stat found {};
+  if (::stat(path.c_str(), &found) != 0) return 0;
+  return found.st_mode & 07777;
+}
+
+std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (name != save::kLockFile) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+::testing::AssertionResult holdsANewGame(const std::filesystem::path& folder) {
+  const std::vector<std::string> names = namesIn(folder);
+  if (names != std::vector<std::string>{"PSAV.DAT", "TIME.DAT"}) {
+    std::string listed;
+    for (const std::string& name : names) listed += " " + name;
+    return ::testing::AssertionFailure() << folder << " holds:" << listed;
+  }
+  if (fileBytes(folder / "PSAV.DAT") != kNewGameFlag || fileBytes(folder / "TIME.DAT") != kNewGameDate)
+    return ::testing::AssertionFailure() << folder << " holds another PSAV.DAT or TIME.DAT than a new game's";
+  if (modeOf(folder) != 0700U) return ::testing::AssertionFailure() << folder << " has mode " << std::oct << modeOf(folder);
+  return ::testing::AssertionSuccess();
+}
+
+std::vector<std::string> wannaPlayRows() {
+  return {"", "", "", "", "", "", "", "", "", placed({{20, "Ya wanna play?"}}), placed({{20, "(Y)es"}}),
+          placed({{20, "(N)o"}}), "", placed({{20, "<Press a key, bub>"}})};
+}
+
+void declineCreation(const TmuxSession& game) {
+  ASSERT_TRUE(game.waitFor("Press a key, bub")) << game.pane();
+  EXPECT_TRUE(screenIs(game.rows(), wannaPlayRows()));
+  game.type("n");
+  EXPECT_EQ(game.waitForExit(), 0) << game.pane();
+}
+
+}  // namespace e2e
