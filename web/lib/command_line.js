@@ -19,7 +19,7 @@ Options of serve:
                            https://games.example.org (repeatable; default the
                            listening address and localhost). Give the public
                            origin when a reverse proxy is in front.
-  --game=PROGRAM           the game (default mossglen)
+  --game=PROGRAM           the game (default $MOSSGLEN_WEB_GAME, else mossglen)
   --max-connections=N      games at once in all (default 200)
   --max-per-player=N       pages open at once per player (default 2)
   --max-message-bytes=N    largest message from a page (default 4096)
@@ -48,7 +48,7 @@ class UsageError extends Error {}
 // { command, name, options } from the arguments after the program's name.
 function parseCommandLine(argv) {
   const [command, ...rest] = argv;
-  const options = { stateFolder: defaultStateFolder(), game: 'mossglen', url: 'http://127.0.0.1:8080' };
+  const options = { stateFolder: defaultStateFolder(), game: process.env.MOSSGLEN_WEB_GAME || 'mossglen', url: 'http://127.0.0.1:8080' };
   const words = [];
   for (const argument of rest) {
     const match = /^--([a-z-]+)=(.*)$/s.exec(argument);
