@@ -155,6 +155,14 @@ test('refused: the token posted from a foreign page, or too long', (t) => guarde
   assert.equal(good.status, 204);
   assert.match(good.headers.get('set-cookie'), /^mossglen_player=[A-Za-z0-9_-]{43}; Max-Age=31536000; Path=\/; HttpOnly; SameSite=Strict$/);
   assert.equal(good.headers.get('referrer-policy'), 'no-referrer');
+  // The page itself: no referrer, no framing, scripts of its own only.
+  const page = await fetch(`${gateway.origin}/`);
+  assert.equal(page.status, 200);
+  assert.equal(page.headers.get('referrer-policy'), 'no-referrer');
+  assert.equal(page.headers.get('x-frame-options'), 'DENY');
+  assert.match(page.headers.get('content-security-policy'), /default-src 'none'; script-src 'self';.*frame-ancestors 'none'/);
+  assert.equal((await fetch(`${gateway.origin}/players.json`)).status, 404);
+  assert.equal((await fetch(`${gateway.origin}/`, { method: 'POST' })).status, 405);
 }));
 
 test('refused during a game: an oversized message, a text message, a resize; the game hangs up', (t) => guarded(async () => {
