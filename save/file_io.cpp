@@ -15,8 +15,8 @@ namespace {
 // "Cannot <action> <name>: <the system's words for errno>".
 [[noreturn]] void fail(const char* action, const std::string& name) {
   const int error = errno;
-  throw FileSystemFailure(std::string("Cannot ") + action + " " + name + ": " +
-                          std::generic_category().message(error));
+  throw FileSystemFailure(std::string("Cannot ") + action + " " + name + ": " + std::generic_category().message(error),
+                          name);
 }
 
 // Closes a descriptor when it goes out of scope.

@@ -13,14 +13,20 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace save {
 
 // A failure of the file system, with a message that names it, such as
-// "Cannot replace PLAYER.DAT: Is a directory".
+// "Cannot replace PLAYER.DAT: Is a directory", and the name of the file.
 class FileSystemFailure : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit FileSystemFailure(const std::string& message, std::string file = {})
+      : std::runtime_error(message), file_(std::move(file)) {}
+  const std::string& file() const { return file_; }
+
+ private:
+  std::string file_;
 };
 
 // The game's files are a few hundred bytes; a file is read up to this size

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "save/file_io.h"
 #include "save/line_format.h"
@@ -60,10 +61,10 @@ class FieldReader {
   Step step_;
 };
 
-FileContents readFile(const std::filesystem::path& folder, const char* name, Step step) {
+FileContents readFile(FileStore& store, const char* name, Step step) {
   std::optional<FileContents> contents;
   try {
-    contents = readWholeFile(folder / name);
+    contents = store.read(name);
   } catch (const FileSystemFailure& failure) {
     throw FileError(failure.what(), placeOf(step));
   }
@@ -71,12 +72,19 @@ FileContents readFile(const std::filesystem::path& folder, const char* name, Ste
   return std::move(*contents);
 }
 
-void writeFile(const std::filesystem::path& folder, const char* name, const std::string& bytes, Step step,
-               FolderFlush folderFlush = FolderFlush::Now) {
+// The step of writing the named file, shown when that write fails.
+Step writeStepOf(const std::string& name) {
+  if (name == kStatsFile) return kWriteStats;
+  if (name == kSavedFlagFile) return kWriteSavedFlag;
+  if (name == kDateFile) return kWriteDate;
+  return kWritePlayer;
+}
+
+void writeFiles(FileStore& store, const std::vector<FileWrite>& files) {
   try {
-    replaceFile(folder / name, bytes, {}, folderFlush);
+    store.replace(files);
   } catch (const FileSystemFailure& failure) {
-    throw FileError(failure.what(), placeOf(step));
+    throw FileError(failure.what(), placeOf(writeStepOf(failure.file().empty() ? files.front().name : failure.file())));
   }
 }
 
@@ -182,21 +190,21 @@ std::string parseDate(std::string_view bytes, bool cut) {
 }
 
 CharacterRecord GameFiles::readCharacter() const {
-  const auto file = readFile(folder_, kPlayerFile, kReadPlayer);
+  const auto file = readFile(*store_, kPlayerFile, kReadPlayer);
   return parseCharacter(file.bytes, file.cut);
 }
 
 StatsRecord GameFiles::readStats() const {
-  const auto file = readFile(folder_, kStatsFile, kReadStats);
+  const auto file = readFile(*store_, kStatsFile, kReadStats);
   return parseStats(file.bytes, file.cut);
 }
 
 void GameFiles::writeCharacter(const CharacterRecord& character) const {
-  writeFile(folder_, kPlayerFile, characterFileBytes(character), kWritePlayer);
+  writeFiles(*store_, {{kPlayerFile, characterFileBytes(character)}});
 }
 
 void GameFiles::writeStats(const StatsRecord& stats) const {
-  writeFile(folder_, kStatsFile, statsFileBytes(stats), kWriteStats);
+  writeFiles(*store_, {{kStatsFile, statsFileBytes(stats)}});
 }
 
 void GameFiles::loadCharacter(CharacterRecord& character, StatsRecord& stats) const {
@@ -205,26 +213,23 @@ void GameFiles::loadCharacter(CharacterRecord& character, StatsRecord& stats) co
 }
 
 void GameFiles::saveCharacter(const CharacterRecord& character, const StatsRecord& stats) const {
-  // Both files stand in one folder: one flush of it after the second rename
-  // makes both renames durable.
-  writeFile(folder_, kPlayerFile, characterFileBytes(character), kWritePlayer, FolderFlush::Later);
-  writeStats(stats);
+  writeFiles(*store_, {{kPlayerFile, characterFileBytes(character)}, {kStatsFile, statsFileBytes(stats)}});
 }
 
 double GameFiles::readSavedFlag() const {
-  const auto file = readFile(folder_, kSavedFlagFile, kReadSavedFlag);
+  const auto file = readFile(*store_, kSavedFlagFile, kReadSavedFlag);
   return parseSavedFlag(file.bytes, file.cut);
 }
 
-void GameFiles::writeSavedFlag() const { writeFile(folder_, kSavedFlagFile, savedFlagFileBytes(1), kWriteSavedFlag); }
+void GameFiles::writeSavedFlag() const { writeFiles(*store_, {{kSavedFlagFile, savedFlagFileBytes(1)}}); }
 
 std::string GameFiles::readLastPlayDate() const {
-  const auto file = readFile(folder_, kDateFile, kReadDate);
+  const auto file = readFile(*store_, kDateFile, kReadDate);
   return parseDate(file.bytes, file.cut);
 }
 
 void GameFiles::writeLastPlayDate(const std::string& date) const {
-  writeFile(folder_, kDateFile, dateFileBytes(date), kWriteDate);
+  writeFiles(*store_, {{kDateFile, dateFileBytes(date)}});
 }
 
 }  // namespace save

@@ -9,10 +9,12 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "save/file_error.h"
+#include "save/file_store.h"
 #include "save/records.h"
 
 namespace save {
@@ -45,7 +47,11 @@ std::string parseDate(std::string_view bytes, bool cut = false);
 
 class GameFiles {
  public:
-  explicit GameFiles(std::filesystem::path folder) : folder_(std::move(folder)) {}
+  // The files of the game folder on disk.
+  explicit GameFiles(std::filesystem::path folder)
+      : owned_(std::make_shared<FolderStore>(std::move(folder))), store_(owned_.get()) {}
+  // The files kept by `store`, which outlives every copy of this object.
+  explicit GameFiles(FileStore& store) : store_(&store) {}
 
   CharacterRecord readCharacter() const;
   StatsRecord readStats() const;
@@ -61,10 +67,9 @@ class GameFiles {
   std::string readLastPlayDate() const;
   void writeLastPlayDate(const std::string& date) const;
 
-  const std::filesystem::path& folder() const { return folder_; }
-
  private:
-  std::filesystem::path folder_;
+  std::shared_ptr<FileStore> owned_;
+  FileStore* store_;
 };
 
 }  // namespace save
