@@ -159,7 +159,8 @@ class Gateway {
     if (token === null || token === '') return refuse(REFUSALS.noPlayer);
     const name = this.players.nameOf(token);
     if (name === null) return refuse(REFUSALS.unknownPlayer);
-    const ofPlayer = [...this.sessions].filter((session) => session.player === name).length;
+    // Pages open now: a game still ending after its page closed counts no more.
+    const ofPlayer = [...this.sessions].filter((session) => session.player === name && session.socket.readyState === session.socket.OPEN).length;
     if (ofPlayer >= this.options.maxPerPlayer) return refuse(REFUSALS.playerBusy);
 
     this.sockets.add(socket);

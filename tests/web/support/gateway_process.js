@@ -125,7 +125,7 @@ class GatewayProcess {
   // Removes the test folder unless the test failed.
   cleanUp(failed) {
     if (failed || process.env.MOSSGLEN_KEEP_TEST_FOLDERS) {
-      process.stderr.write(`kept the test folder ${this.folder}\n`);
+      process.stderr.write(`kept the test folder ${this.folder}; the gateway printed:\n${this.output}\n`);
       return;
     }
     fs.rmSync(this.folder, { recursive: true, force: true });

@@ -27,10 +27,14 @@ class WsPlayer {
     });
     this.opened = new Promise((resolve) => this.socket.on('open', resolve));
     this.ended = new Promise((resolve) => {
-      this.socket.on('close', (code, reason) => resolve({ code, reason: reason.toString() }));
+      this.socket.on('close', (code, reason) => {
+        this.closedWith = { code, reason: reason.toString() };
+        resolve(this.closedWith);
+      });
       // A refused handshake: the HTTP status the gateway answered with.
       this.socket.on('unexpected-response', (request, response) => {
-        resolve({ httpStatus: response.statusCode });
+        this.closedWith = { httpStatus: response.statusCode };
+        resolve(this.closedWith);
         request.destroy();
       });
       this.socket.on('error', () => {});
@@ -43,7 +47,12 @@ class WsPlayer {
   }
 
   waitForText(text, limit) {
-    return waitUntil(() => this.text().includes(text), limit, () => `never received ${JSON.stringify(text)}; got ${JSON.stringify(this.text().slice(-400))}`);
+    return waitUntil(() => this.text().includes(text) || this.closedWith !== undefined, limit,
+      () => `never received ${JSON.stringify(text)}; got ${JSON.stringify(this.text().slice(-400))}`).then(() => {
+      if (!this.text().includes(text)) {
+        throw new Error(`the connection ended (${JSON.stringify(this.closedWith)}) before ${JSON.stringify(text)} came; got ${JSON.stringify(this.text().slice(-400))}`);
+      }
+    });
   }
 
   // Key bytes, in one binary frame.
