@@ -8,28 +8,19 @@ const fs = require('node:fs');
 const { test } = require('node:test');
 
 const { launchBrowser, openPage } = require('./support/browser');
-const { GatewayProcess, temporaryFolder, writeScript } = require('./support/gateway_process');
+const { temporaryFolder, withGateway, writeScript } = require('./support/gateway_process');
 const { rowsText, terminalCells } = require('./support/pane_cells');
 const { sleep, waitUntil } = require('./support/waiting');
 const { WsPlayer } = require('./support/ws_player');
 
 const HIGH_WATER = 256 * 1024;
 
+// A gateway serving a game made of these shell lines, and its one player.
 async function withGame(lines, body) {
   const scratch = temporaryFolder('mossglen-web-game-');
   const game = writeScript(scratch, 'game', lines);
-  const gateway = await GatewayProcess.start([`--game=${game}`]);
-  let failed = false;
-  try {
-    await body(gateway, gateway.addPlayer('reader'));
-  } catch (error) {
-    failed = true;
-    throw error;
-  } finally {
-    await gateway.stop();
-    gateway.cleanUp(failed);
-    if (!failed) fs.rmSync(scratch, { recursive: true, force: true });
-  }
+  await withGateway([`--game=${game}`], (gateway) => body(gateway, gateway.addPlayer('reader')));
+  fs.rmSync(scratch, { recursive: true, force: true });
 }
 
 // Resolves once the client has received nothing new for `quiet` ms.

@@ -10,13 +10,12 @@ const path = require('node:path');
 const { after, before, test } = require('node:test');
 
 const { launchBrowser, openPage } = require('./support/browser');
-const { GatewayProcess } = require('./support/gateway_process');
+const { withGateway } = require('./support/gateway_process');
 const { rowsText, terminalCells } = require('./support/pane_cells');
 const { waitUntil } = require('./support/waiting');
 const { WsPlayer } = require('./support/ws_player');
 
 let browser;
-let failed = false;
 
 before(async () => {
   browser = await launchBrowser();
@@ -25,19 +24,6 @@ before(async () => {
 after(async () => {
   if (browser) await browser.close();
 });
-
-async function withGateway(options, body) {
-  const gateway = await GatewayProcess.start(options);
-  try {
-    await body(gateway);
-  } catch (error) {
-    failed = true;
-    throw error;
-  } finally {
-    await gateway.stop();
-    gateway.cleanUp(failed);
-  }
-}
 
 function alive(pid) {
   try {

@@ -132,4 +132,18 @@ class GatewayProcess {
   }
 }
 
-module.exports = { GatewayProcess, gameBinary, frozenClockGame, temporaryFolder, writeScript };
+// Runs body(gateway) on a gateway started with `options`, then stops it;
+// its folder is kept when the body failed.
+async function withGateway(options, body) {
+  const gateway = await GatewayProcess.start(options);
+  let failed = true;
+  try {
+    await body(gateway);
+    failed = false;
+  } finally {
+    await gateway.stop();
+    gateway.cleanUp(failed);
+  }
+}
+
+module.exports = { GatewayProcess, withGateway, gameBinary, frozenClockGame, temporaryFolder, writeScript };
