@@ -3,6 +3,7 @@
 'use strict';
 
 const assert = require('node:assert/strict');
+const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { test } = require('node:test');
@@ -103,4 +104,18 @@ test("the game's launch: its folder, a 256-colour xterm with a UTF-8 locale, non
   assert.deepEqual(Object.keys(launch.env).sort(), ['HOME', 'LANG', 'LC_ALL', 'PATH', 'TERM']);
   assert.equal(launch.env.TERM, 'xterm-256color');
   assert.equal(launch.env.LC_ALL, 'C.UTF-8');
+});
+
+test('serve stops at the start when the game cannot be run', () => {
+  const folder = temporaryFolder('mossglen-web-units-');
+  try {
+    const gateway = path.join(__dirname, '..', '..', 'web', 'bin', 'mossglen-web');
+    for (const game of [path.join(folder, 'missing'), folder, 'no-such-game-in-path']) {
+      const run = spawnSync(process.execPath, [gateway, 'serve', `--state=${folder}`, '--port=0', `--game=${game}`], { encoding: 'utf8', timeout: 10000 });
+      assert.equal(run.status, 1, game);
+      assert.equal(run.stderr, `mossglen-web: the game ${game} is not a program that can be run (see --game)\n`);
+    }
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
 });
