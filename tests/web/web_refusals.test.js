@@ -6,11 +6,12 @@
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
+const net = require('node:net');
 const { after, before, test } = require('node:test');
 
 const { artifactPath } = require('./support/artifacts');
 const { launchBrowser, openPage } = require('./support/browser');
-const { GatewayProcess } = require('./support/gateway_process');
+const { GatewayProcess, withGateway } = require('./support/gateway_process');
 const { rowsText, terminalCells } = require('./support/pane_cells');
 const { waitUntil } = require('./support/waiting');
 const { WsPlayer } = require('./support/ws_player');
@@ -165,6 +166,36 @@ test('refused: the token posted from a foreign page, or too long', (t) => guarde
   assert.equal((await fetch(`${gateway.origin}/`, { method: 'POST' })).status, 405);
 }));
 
+// Sends raw bytes to the gateway; the status line of its answer, or
+// "closed" when it closed the connection without one.
+function rawRequest(on, bytes) {
+  return new Promise((resolve) => {
+    let answer = '';
+    const socket = net.connect(on.port, '127.0.0.1', () => socket.write(bytes));
+    socket.on('data', (chunk) => { answer += chunk; });
+    socket.on('error', () => {});
+    socket.on('close', () => resolve(answer ? answer.split('\r\n')[0] : 'closed'));
+    setTimeout(() => socket.end(), 1000);
+  });
+}
+
+test('requests that are not URLs are answered, and the gateway plays on', (t) => guarded(async () => {
+  const player = gateway.addPlayer('steady');
+  const playing = new WsPlayer(gateway, { token: player.token });
+  await playing.waitForText('Press a key, bub');
+  for (const [attempt, bytes, expected] of [
+    ['request for the target http://[', 'GET http://[ HTTP/1.1\r\nHost: x\r\n\r\n', 'HTTP/1.1 400 Bad Request'],
+    ['WebSocket handshake for the target http://[', `GET http://[ HTTP/1.1\r\nHost: x\r\nConnection: Upgrade\r\nUpgrade: websocket\r\nOrigin: ${gateway.origin}\r\nSec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n`, 'HTTP/1.1 404 Not Found'],
+  ]) {
+    assert.equal(await rawRequest(gateway, bytes), expected, attempt);
+    record(t, attempt, expected, 'none started; the game in play goes on');
+  }
+  playing.keys('y');
+  await playing.waitForText("What's your name bub?");
+  playing.close();
+  await gameEnds(gateway);
+}));
+
 test('refused during a game: an oversized message, a text message, a resize; the game hangs up', (t) => guarded(async () => {
   const player = gateway.addPlayer('sender');
   const cases = [
@@ -219,4 +250,15 @@ test('a second page of the same player shows the folder lock message and starts 
   await page.close();
   first.close();
   await gameEnds(gateway);
+}));
+
+test('a players file that cannot be read lets nobody in, and the gateway goes on', (t) => withGateway([], async (broken) => {
+  const player = broken.addPlayer('hopeful');
+  fs.writeFileSync(`${broken.state}/players.json`, '{"players": {"hopeful": ');
+  const ended = await new WsPlayer(broken, { token: player.token }).ended;
+  assert.deepEqual(ended, { code: 4403, reason: TEXTS.unknownPlayer });
+  assert.match(broken.output, /cannot read .*players\.json: /);
+  await noGameRuns(broken);
+  record(t, 'any player while players.json is cut short', `closed ${ended.code} "${ended.reason}", the reason in the log`, 'none started');
+  assert.equal((await fetch(`${broken.origin}/`)).status, 200);
 }));

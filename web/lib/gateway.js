@@ -32,6 +32,16 @@ const SECURITY_HEADERS = {
 };
 const MAX_TOKEN_REQUEST_BYTES = 256;
 
+// The path of a request's target; null for one that is not a URL at all,
+// which a client may send on purpose.
+function pathOf(target) {
+  try {
+    return new URL(target, 'http://gateway').pathname;
+  } catch {
+    return null;
+  }
+}
+
 const DEFAULTS = {
   host: '127.0.0.1',
   port: 8080,
@@ -88,7 +98,12 @@ class Gateway {
 
   serveHttp(request, response) {
     for (const [name, value] of Object.entries(SECURITY_HEADERS)) response.setHeader(name, value);
-    const route = new URL(request.url, 'http://gateway').pathname;
+    const route = pathOf(request.url);
+    if (route === null) {
+      response.writeHead(400, { 'Content-Type': 'text/plain; charset=utf-8' });
+      response.end('Bad request\n');
+      return;
+    }
     if (route === '/session' && request.method === 'POST') {
       this.exchangeToken(request, response);
       return;
@@ -116,6 +131,8 @@ class Gateway {
     let body = '';
     let tooLong = false;
     request.setEncoding('utf8');
+    // A client that goes away mid-request leaves nothing to answer.
+    request.on('error', () => {});
     request.on('data', (chunk) => {
       body += chunk;
       if (body.length > MAX_TOKEN_REQUEST_BYTES) {
@@ -126,7 +143,7 @@ class Gateway {
     request.on('end', () => {
       if (tooLong) return;
       const token = body.trim();
-      if (this.players.nameOf(token) === null) {
+      if (this.playerOf(token) === null) {
         refuse(403, REFUSALS.unknownPlayer.text);
         return;
       }
@@ -139,7 +156,7 @@ class Gateway {
     const refuseUpgrade = (status) => {
       socket.end(`HTTP/1.1 ${status} ${http.STATUS_CODES[status]}\r\nConnection: close\r\nContent-Length: 0\r\n\r\n`);
     };
-    if (new URL(request.url, 'http://gateway').pathname !== '/play') {
+    if (pathOf(request.url) !== '/play') {
       refuseUpgrade(404);
       return;
     }
@@ -157,7 +174,7 @@ class Gateway {
     if (this.sockets.size >= this.options.maxConnections) return refuse(REFUSALS.full);
     const token = playerCookie(request.headers.cookie);
     if (token === null || token === '') return refuse(REFUSALS.noPlayer);
-    const name = this.players.nameOf(token);
+    const name = this.playerOf(token);
     if (name === null) return refuse(REFUSALS.unknownPlayer);
     // Pages open now: a game still ending after its page closed counts no more.
     const ofPlayer = [...this.sessions].filter((session) => session.player === name && session.socket.readyState === session.socket.OPEN).length;
@@ -167,15 +184,37 @@ class Gateway {
     socket.on('close', () => this.sockets.delete(socket));
     socket.on('error', () => socket.terminate());
     const launch = gameLaunch(this.options.game, this.players.folderOf(name));
+    let session;
+    try {
+      session = this.startGame(socket, launch, name);
+    } catch (error) {
+      this.log(`the game of ${name} could not be started: ${error.message}`);
+      return refuse(REFUSALS.gameNotStarted);
+    }
+    this.log(`${name} connected; game pid ${session.pid}`);
+    return session;
+  }
+
+  startGame(socket, launch, name) {
     const session = new GameSession(socket, launch, this.options, (ended, { exitCode, signal }) => {
       this.sessions.delete(ended);
       const how = signal ? `on signal ${signal}` : `with status ${exitCode}`;
       this.log(`the game of ${name} (pid ${ended.pid}) ended ${how}${ended.hungUp ? ' after its page had gone' : ''}`);
     });
     session.player = name;
-    this.log(`${name} connected; game pid ${session.pid}`);
     this.sessions.add(session);
     return session;
+  }
+
+  // The player holding the token, or null. A players file that cannot be
+  // read lets nobody in, and says why in the log.
+  playerOf(token) {
+    try {
+      return this.players.nameOf(token);
+    } catch (error) {
+      this.log(`cannot read ${this.players.file}: ${error.message}`);
+      return null;
+    }
   }
 }
 

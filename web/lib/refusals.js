@@ -11,6 +11,7 @@ const REFUSALS = {
   keysOnly: { code: 1003, text: 'Only key presses are accepted.' },
   badAcknowledgement: { code: 1008, text: 'The page sent a count of bytes it was never sent.' },
   tooLarge: { code: 1009, text: 'The page sent a message that is too large.' },
+  gameNotStarted: { code: 1011, text: 'The game could not be started. Try again later.' },
   stopping: { code: 1001, text: 'The game server is stopping.' },
   gameEnded: { code: 1000, text: 'The game has ended.' },
 };
