@@ -1,69 +1,54 @@
-// The program entry: reads the command line, opens the terminal and runs the
-// game in the current folder.
+// The program entry: reads the command line, enters the game folder, opens
+// the terminal and runs the game.
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
+#include <span>
 #include <system_error>
 #include <utility>
 
 #include "console/terminal_device.h"
+#include "console/visible_text.h"
 #include "game/dispatcher.h"
+#include "game/error_stop_note.h"
+#include "launch/command_line.h"
 #include "save/folder_lock.h"
-
-namespace {
-
-constexpr const char* kUsage = "usage: mossglen [--help | --version]\n";
-
-constexpr const char* kHelp =
-    "Mossglen: a text-mode fantasy role-playing game for an 80 x 25 terminal.\n"
-    "\n"
-    "usage: mossglen [--help | --version]\n"
-    "\n"
-    "Run it with no argument inside a game folder; it keeps its files there:\n"
-    "  PLAYER.DAT, statz.dat  the character (saved at the bank, the shops, the\n"
-    "                         training grounds, fights, healing, the stats)\n"
-    "  PSAV.DAT               1 once a character exists\n"
-    "  TIME.DAT               the date of the last new day\n"
-    "A new game folder starts from the pair installed in share/mossglen/new-game:\n"
-    "  mkdir ~/mossglen && cd ~/mossglen\n"
-    "  cp /usr/local/share/mossglen/new-game/* . && mossglen\n"
-    "Each calendar day brings 15 monster fights and multiplies the bank by 16.\n"
-    "\n"
-    "Town square: F)ight  H)ouse of healing  B)ank  W)eapons  A)rmor  T)raining\n"
-    "             V)iew yourself  I)nn  X)pert menu  Q)uit  ? redraw\n"
-    "             1, 2 the weapon and armor price lists\n"
-    "Places: L leaves (Q the healer, R runs from a monster); Y/N answer; any key\n"
-    "at <MORE>.\n"
-    "Typing a name or amount: Enter ends it, Backspace erases, Esc clears.\n"
-    "\n"
-    "Terminal: at least 80 x 25, 16 colours best, a UTF-8 locale for the box\n"
-    "characters, and TERM naming a known type (xterm-256color, screen, linux).\n"
-    "\n"
-    "Exit status: 0 ended, 1 file error, another game in this folder or an\n"
-    "unusable terminal, 2 bad arguments, 128+N after signal N.\n"
-    "More in mossglen(6).\n";
-
-}  // namespace
+#include "save/game_folder.h"
 
 int main(int argc, char** argv) {
-  if (argc > 1) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-      std::fputs(kHelp, stdout);
-      return 0;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-      std::printf("mossglen %s\n", MOSSGLEN_VERSION);
-      return 0;
-    }
-    std::fputs(kUsage, stderr);
+  const char* const* arguments = argc > 0 ? argv + 1 : argv;
+  const launch::ParsedCommandLine commandLine =
+      launch::parseCommandLine(std::span(arguments, argc > 0 ? static_cast<std::size_t>(argc - 1) : 0U));
+  if (!commandLine.error.empty()) {
+    std::fprintf(stderr, "mossglen: %s\n%s", commandLine.error.c_str(), launch::usageText().c_str());
     return 2;
+  }
+  const launch::Options& options = commandLine.options;
+  if (options.help) {
+    std::fputs(launch::helpText().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("mossglen %s\n", MOSSGLEN_VERSION);
+    return 0;
+  }
+  // The game folder becomes the current folder before anything else, so the
+  // lock, the save files and their errors work there as in any folder.
+  try {
+    if (options.folder) save::enterGameFolder(*options.folder);
+    if (options.defaultFolder)
+      save::enterGameFolder(save::defaultGameFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")));
+  } catch (const save::GameFolderError& error) {
+    std::fprintf(stderr, "mossglen: %s\n", error.what());
+    return 1;
   }
   // Two games in one folder would overwrite each other's character.
   std::optional<save::FolderLock> lock;
   try {
     if (auto acquired = save::FolderLock::acquire(".")) lock.emplace(std::move(*acquired));
   } catch (const std::system_error& error) {
-    std::fprintf(stderr, "mossglen: %s\n", error.what());
+    std::fprintf(stderr, "mossglen: %s\n", console::visibleText(error.what()).c_str());
     return 1;
   }
   if (!lock) {
@@ -76,14 +61,24 @@ int main(int argc, char** argv) {
   try {
     store.recover();
   } catch (const save::FileSystemFailure& failure) {
-    std::fprintf(stderr, "mossglen: %s\n", failure.what());
+    std::fprintf(stderr, "mossglen: %s\n", console::visibleText(failure.what()).c_str());
     return 1;
   }
-  return console::runInTerminal([&store](console::Device& device) {
+  std::optional<save::FileError> stoppedBy;
+  const int status = console::runInTerminal([&store, &stoppedBy](console::Device& device) {
     console::SystemClock clock;
     console::Console console(device, clock);
     save::GameFiles files(store);
     game::Game game(console, files);
-    return game::runScreens(game);
+    game::RunEnd end = game::playScreens(game);
+    stoppedBy = std::move(end.stoppedBy);
+    return end.status;
   });
+  // Said once the terminal is the shell's again, below the game's last screen.
+  if (stoppedBy) {
+    std::error_code unknown;
+    const std::filesystem::path folder = std::filesystem::current_path(unknown);
+    std::fputs(game::errorStopNote(*stoppedBy, unknown ? std::filesystem::path(".") : folder).c_str(), stderr);
+  }
+  return status;
 }

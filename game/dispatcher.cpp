@@ -85,17 +85,19 @@ ScreenFunction screenFunction(ScreenId id) {
   return nullptr;  // the end of the program runs nothing
 }
 
-int runScreens(Game& game, ScreenId first) {
+RunEnd playScreens(Game& game, ScreenId first) {
   try {
     for (ScreenId screen = first; screen != ScreenId::End;) {
       screen = screenFunction(screen)(game);
     }
     game.console.show();
-    return 0;
+    return RunEnd{};
   } catch (const save::FileError& error) {
     game.console.runtimeErrorStop(error.what(), error.place());
-    return 1;
+    return RunEnd{1, error};
   }
 }
+
+int runScreens(Game& game, ScreenId first) { return playScreens(game, first).status; }
 
 }  // namespace game

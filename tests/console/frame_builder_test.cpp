@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "console/size_message.h"
 #include "support/terminal_emulator.h"
 
 namespace console {
@@ -86,6 +87,8 @@ TerminalControls escapeOnlyControls() {
 // control sent as text, and on any sequence the emulator does not understand.
 class EmulatedTerminal {
  public:
+  explicit EmulatedTerminal(int rows = kRows, int columns = kColumns) : screen_(rows, columns) {}
+
   void play(const std::string& bytes) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
       const auto byte = static_cast<unsigned char>(bytes[i]);
@@ -108,7 +111,7 @@ class EmulatedTerminal {
   int scrolls() const { return screen_.scrolls(); }
 
  private:
-  emulator::Screen screen_{kRows, kColumns};
+  emulator::Screen screen_;
   std::size_t reported_ = 0;
 };
 
@@ -290,6 +293,68 @@ TEST(FrameBuilder, AfterATextFrameTheNextFrameDrawsEverything) {
   EXPECT_FALSE(terminal.cursorVisible());
   terminal.play(builder.frame(screen, CursorState{}));
   EXPECT_TRUE(shows(terminal, screen, CursorState{}, traits));
+}
+
+// The message that stands in for the game, in windows of every size from
+// 1 x 1 to 500 x 500 (rows x columns): at most as many lines as the window
+// has rows, none wider than it, each placed at the start of its row. A
+// window taller than the game's 25 rows addresses rows the game never uses.
+TEST(FrameBuilder, TheSizeMessageFitsEveryWindowSize) {
+  FrameBuilder builder(fullControls(), TerminalTraits{ColourDepth::Sixteen, GlyphSet::Unicode});
+  for (int rows = 1; rows <= 500; ++rows) {
+    for (int columns = 1; columns <= 500; ++columns) {
+      const std::vector<std::string> lines = sizeMessage(rows, columns);
+      ASSERT_FALSE(lines.empty()) << rows << "x" << columns;
+      ASSERT_LE(lines.size(), static_cast<std::size_t>(rows)) << rows << "x" << columns;
+      const std::string frame = builder.textFrame(lines);
+      std::size_t at = 0;
+      for (std::size_t index = 0; index < lines.size(); ++index) {
+        ASSERT_LE(lines[index].size(), static_cast<std::size_t>(columns)) << rows << "x" << columns;
+        const std::string placed = "\x1b[" + std::to_string(index + 1) + ";1H" + lines[index];
+        at = frame.find(placed, at);
+        ASSERT_NE(at, std::string::npos) << rows << "x" << columns << " line " << index + 1;
+      }
+    }
+  }
+}
+
+// The same message played on terminals of some of those sizes: it shows
+// from the top left, nothing scrolls, and the game comes back whole after it.
+TEST(FrameBuilder, TheSizeMessageShowsInNarrowTallAndTinyWindows) {
+  struct Size {
+    int rows;
+    int columns;
+    bool whole;  // the message has room for all its words
+  };
+  const Size sizes[] = {{1, 1, false},   {26, 1, false},  {30, 5, false},  {40, 6, true},   {40, 7, true},
+                        {500, 1, true},  {500, 7, true},  {1, 500, true},  {24, 80, true},  {25, 79, true},
+                        {6, 40, true},   {100, 40, true}, {500, 500, true}, {2, 80, false}, {3, 80, true}};
+  const TerminalTraits traits{ColourDepth::Sixteen, GlyphSet::Unicode};
+  for (const Size& size : sizes) {
+    const std::string where = std::to_string(size.rows) + "x" + std::to_string(size.columns);
+    FrameBuilder builder(fullControls(), traits);
+    EmulatedTerminal terminal(size.rows, size.columns);
+    const std::vector<std::string> lines = sizeMessage(size.rows, size.columns);
+    terminal.play(builder.textFrame(lines));
+    EXPECT_EQ(terminal.scrolls(), 0) << where;
+    EXPECT_FALSE(terminal.cursorVisible()) << where;
+    for (int row = 1; row <= size.rows; ++row) {
+      std::string shown;
+      for (int column = 1; column <= size.columns; ++column) shown += static_cast<char>(terminal.at(row, column).glyph);
+      const std::string want = static_cast<std::size_t>(row) <= lines.size() ? lines[static_cast<std::size_t>(row - 1)] : "";
+      EXPECT_EQ(shown, want + std::string(static_cast<std::size_t>(size.columns) - want.size(), ' ')) << where << " row " << row;
+    }
+    // Its letters, without the blanks where lines break or words are cut.
+    std::string letters;
+    for (const std::string& line : lines) {
+      for (const char c : line) {
+        if (c != ' ') letters += c;
+      }
+    }
+    const std::string end = "assoonasitfits.";
+    const bool whole = letters.size() >= end.size() && letters.compare(letters.size() - end.size(), end.size(), end) == 0;
+    EXPECT_EQ(whole, size.whole) << where << ": " << letters;
+  }
 }
 
 }  // namespace
