@@ -21,5 +21,9 @@ void measureStartUp(const Options& options, Report& report);
 void measureIdle(const Options& options, Report& report);
 // Valgrind's leak check of a real session.
 void measureLeaks(const Options& options, Report& report);
+// The system calls of a saving key, printed as strace shows them.
+void measureSaveCalls(const Options& options, Report& report);
+// Many games at once, each on its own terminal, beside as many references.
+void measureManyGames(const Options& options, Report& report);
 
 }  // namespace bench

@@ -7,26 +7,28 @@
 #include <string>
 #include <vector>
 
+#include "process_stats.h"
 #include "screen_dump.h"
-#include "terminal_screen.h"
+#include "support/terminal_emulator.h"
 
 namespace bench {
 
 struct Frame {
-  DumpScreen screen;
+  DumpScreen screen{};
   std::size_t bytes = 0;     // written to bring this frame after the one before
   long changedCells = 0;     // cells that look different from the frame before
   bool onlyCursorMoves = false;
 };
 
-DumpScreen snapshot(const TerminalScreen& terminal);
-TerminalScreen::Cells cellsOf(const DumpScreen& screen);
+DumpScreen snapshot(const emulator::Screen& terminal);
+emulator::Screen::Cells cellsOf(const DumpScreen& screen);
 
 void writeFrames(const std::filesystem::path& file, const std::vector<Frame>& frames);
 
 struct Replay {
   std::vector<std::size_t> bytes;  // for each frame
   std::size_t peakResidentKiB = 0;  // VmHWM after the last frame
+  ProcessMemory memory;             // after the last frame
 };
 
 // The reference program draws the frames with erase() and refresh(), one per

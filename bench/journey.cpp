@@ -3,30 +3,30 @@
 namespace bench {
 
 ScreenTest shows(std::string text) {
-  return [text = std::move(text)](const TerminalScreen& s) { return s.contains(text); };
+  return [text = std::move(text)](const emulator::Screen& s) { return s.contains(text); };
 }
 
 ScreenTest rowHas(int row, std::string text) {
-  return [row, text = std::move(text)](const TerminalScreen& s) { return s.rowText(row).find(text) != std::string::npos; };
+  return [row, text = std::move(text)](const emulator::Screen& s) { return s.rowText(row).find(text) != std::string::npos; };
 }
 
 ScreenTest rowEndsWith(int row, std::string text) {
-  return [row, text = std::move(text)](const TerminalScreen& s) {
+  return [row, text = std::move(text)](const emulator::Screen& s) {
     const std::string line = s.rowText(row);
     return line.size() >= text.size() && line.compare(line.size() - text.size(), text.size(), text) == 0;
   };
 }
 
 ScreenTest either(ScreenTest a, ScreenTest b) {
-  return [a = std::move(a), b = std::move(b)](const TerminalScreen& s) { return a(s) || b(s); };
+  return [a = std::move(a), b = std::move(b)](const emulator::Screen& s) { return a(s) || b(s); };
 }
 
 ScreenTest both(ScreenTest a, ScreenTest b) {
-  return [a = std::move(a), b = std::move(b)](const TerminalScreen& s) { return a(s) && b(s); };
+  return [a = std::move(a), b = std::move(b)](const emulator::Screen& s) { return a(s) && b(s); };
 }
 
 ScreenTest unchanged() {
-  return [](const TerminalScreen&) { return true; };
+  return [](const emulator::Screen&) { return true; };
 }
 
 const Step& Journey::start(const std::string& label, const ScreenTest& complete) {
@@ -48,7 +48,7 @@ const Step& Journey::record(const std::string& label, const std::string& keys, C
   step.kinds = output.kinds;
   step.frame.screen = snapshot(session_.screen());
   step.frame.bytes = output.bytes.size();
-  step.frame.changedCells = TerminalScreen::changedCells(previous_, session_.screen().cells());
+  step.frame.changedCells = emulator::Screen::changedCells(previous_, session_.screen().cells());
   step.frame.onlyCursorMoves = output.kinds.onlyCursorMoves();
   if (!output.bytes.empty()) step.keyToLastByte = output.lastByte - sent;
   previous_ = session_.screen().cells();

@@ -13,7 +13,7 @@
 
 namespace bench {
 
-using ScreenTest = std::function<bool(const TerminalScreen&)>;
+using ScreenTest = std::function<bool(const emulator::Screen&)>;
 
 // Tests for a complete screen, by the text its screen function draws last.
 ScreenTest shows(std::string text);
@@ -28,7 +28,7 @@ struct Step {
   std::string label;
   std::string keys;
   Frame frame;
-  OutputKinds kinds;
+  emulator::OutputKinds kinds;
   std::chrono::duration<double> keyToLastByte{};
 };
 
@@ -44,7 +44,7 @@ class Journey {
   const Step& step(const std::string& label, const std::string& keys, const ScreenTest& complete);
 
   const std::vector<Step>& steps() const { return steps_; }
-  const TerminalScreen& screen() const { return session_.screen(); }
+  const emulator::Screen& screen() const { return session_.screen(); }
   PtySession& session() { return session_; }
   std::vector<Frame> frames() const;
 
@@ -54,7 +54,7 @@ class Journey {
 
   PtySession& session_;
   std::chrono::milliseconds quiet_;
-  TerminalScreen::Cells previous_ = TerminalScreen().cells();
+  emulator::Screen::Cells previous_ = emulator::Screen::Cells(kDumpCells);  // a blank terminal
   std::vector<Step> steps_;
 };
 

@@ -44,7 +44,7 @@ void creation(Journey& journey) {
   journey.step("name confirmation", "\r", shows("Are you sure?"));
   journey.step("sex choice", "y", shows("(F/M)"));
   // The roll is complete with its last value, the armor class.
-  journey.step("attribute roll", "m", [](const TerminalScreen& s) {
+  journey.step("attribute roll", "m", [](const emulator::Screen& s) {
     const std::string row = s.rowText(15);
     return row.find("AC") != std::string::npos && !row.empty() && row.back() >= '0' && row.back() <= '9';
   });
@@ -56,7 +56,7 @@ void creation(Journey& journey) {
 // Quitting: the farewell. After its pause come the last line and the end of
 // the program with no wait between them, so they are counted apart.
 void quit(Journey& journey) {
-  journey.step("departure", "q", [](const TerminalScreen& s) { return !s.rowText(1).empty(); });
+  journey.step("departure", "q", [](const emulator::Screen& s) { return !s.rowText(1).empty(); });
 }
 
 // A start with the saved character, then the places: the town square's
@@ -127,6 +127,7 @@ const Part kParts[] = {
 struct PlayedPart {
   std::vector<Step> steps;
   std::size_t peakResidentKiB = 0;
+  ProcessMemory memory;  // before quitting
   std::size_t endBytes = 0;
 };
 
@@ -141,6 +142,7 @@ PlayedPart play(const Part& part, const std::filesystem::path& base, const std::
   part.play(journey);
   PlayedPart played;
   played.peakResidentKiB = processTimes(session.pid()).peakResidentKiB;
+  played.memory = processMemory(session.pid());
   quit(journey);
   Output last;
   if (const int status = session.waitForExit(std::chrono::seconds(20), &last); status != 0) {
@@ -186,7 +188,7 @@ int checkAgainstModel(const std::vector<Step>& places) {
     const std::string model = device.recordedScreens().at(wait).text();
     const auto step = std::find_if(places.begin(), places.end(), [&](const Step& s) { return s.label == visit.label; });
     if (step == places.end()) throw std::runtime_error("the journey has no " + std::string(visit.label) + " screen");
-    const std::string shown = TerminalScreen::textOf(cellsOf(step->frame.screen));
+    const std::string shown = emulator::Screen::textOf(cellsOf(step->frame.screen));
     if (shown != model) {
       throw std::runtime_error("the terminal showed the " + std::string(visit.label) + " screen as\n" + shown +
                                "\nbut the game's model holds\n" + model);
@@ -196,7 +198,7 @@ int checkAgainstModel(const std::vector<Step>& places) {
   return checked;
 }
 
-std::string describe(const OutputKinds& k) {
+std::string describe(const emulator::OutputKinds& k) {
   if (k.printed + k.erases + k.attributes + k.moves + k.modes + k.queries == 0) return "nothing";
   std::string text;
   const auto add = [&text](long n, const char* what) {
@@ -327,9 +329,17 @@ void measureJourney(const Options& options, Report& report) {
 
   const std::size_t peak = played.back().peakResidentKiB;
   const std::size_t referencePeak = replays.back().peakResidentKiB;
-  report.section("5. Peak resident memory of a real session (VmHWM, the places journey before quitting)");
+  report.section("5. Memory of a real session (the places journey before quitting; the C reference after its replay)");
+  report.note("VmHWM from /proc/PID/status; resident (Rss) and private dirty memory from /proc/PID/smaps_rollup.");
+  report.note("Private dirty memory is what each more player adds: program text and libraries are shared.");
   report.add({"peak resident memory", std::to_string(peak) + " KiB", std::to_string(referencePeak) + " KiB (curses replay)",
               "<= 1.5 x reference", static_cast<double>(peak) <= 1.5 * static_cast<double>(referencePeak)});
+  const ProcessMemory& memory = played.back().memory;
+  const ProcessMemory& referenceMemory = replays.back().memory;
+  report.add({"resident memory (Rss)", std::to_string(memory.residentKiB) + " KiB",
+              std::to_string(referenceMemory.residentKiB) + " KiB (curses replay)", "", std::nullopt});
+  report.add({"private dirty memory", std::to_string(memory.privateDirtyKiB) + " KiB",
+              std::to_string(referenceMemory.privateDirtyKiB) + " KiB (curses replay)", "", std::nullopt});
 }
 
 }  // namespace bench

@@ -1,7 +1,11 @@
 // Key to screen and start-up, on a pseudo-terminal. A screen counts as
 // complete when the text its screen function draws last is on the screen a
 // terminal shows and then 20 ms pass with no byte; the figure is the time of
-// the last byte. The reference curses program draws the same screens.
+// the last byte. The reference curses program draws the same screens. Keys
+// that save and keys that do not are told apart, on disk and on tmpfs, and a
+// saving key is timed again in a folder full of other files.
+#include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -41,16 +45,20 @@ struct GameLatency {
   std::vector<double> toStats;
   std::vector<double> toTown;
   std::vector<Frame> frames;  // the town square, the stats screen
+  void add(const GameLatency& more) {
+    all.insert(all.end(), more.all.begin(), more.all.end());
+    toStats.insert(toStats.end(), more.toStats.begin(), more.toStats.end());
+    toTown.insert(toTown.end(), more.toTown.begin(), more.toTown.end());
+    if (frames.empty()) frames = more.frames;
+  }
 };
 
-// The game at the town square, "v" and a key back, `keys` times, its game
-// folder made under `base`.
-GameLatency gameKeyToScreen(const std::filesystem::path& game, const std::filesystem::path& base, int keys) {
-  const TemporaryFolder folder(base, "latency-");
-  prepareSavedToday(folder.path());
+// The game at the town square, "v" and a key back, `keys` times, in a game
+// folder prepared with the saved character.
+GameLatency gameKeyToScreen(const std::filesystem::path& game, const std::filesystem::path& folder, int keys) {
   GameLatency latency;
   latency.frames.resize(2);
-  PtySession session({game.string()}, folder.path());
+  PtySession session({game.string()}, folder);
   Journey journey(session, kQuiet);
   journey.start("weather", weatherShown());
   journey.step("stats", " ", statsShown());
@@ -68,14 +76,52 @@ GameLatency gameKeyToScreen(const std::filesystem::path& game, const std::filesy
   return latency;
 }
 
-std::string describe(const GameLatency& latency) {
-  const Spread all = spreadOf(latency.all);
-  const Spread stats = spreadOf(latency.toStats);
-  const Spread town = spreadOf(latency.toTown);
-  return "all keys: median " + millisecondsText(all.median) + ", 90th " + millisecondsText(all.ninetieth) +
-         "; to the stats screen (saves first): median " + millisecondsText(stats.median) + ", 90th " +
-         millisecondsText(stats.ninetieth) + "; back to the town square: median " + millisecondsText(town.median) +
-         ", 90th " + millisecondsText(town.ninetieth);
+// The same in a fresh game folder made under `base`.
+GameLatency gameKeyToScreenUnder(const std::filesystem::path& game, const std::filesystem::path& base, int keys) {
+  const TemporaryFolder folder(base, "latency-");
+  prepareSavedToday(folder.path());
+  return gameKeyToScreen(game, folder.path(), keys);
+}
+
+// The reference goes round the same two screens, a full redraw per key.
+std::vector<double> referenceKeyToScreen(const std::vector<Frame>& frames, const std::filesystem::path& base, int keys) {
+  const TemporaryFolder folder(base, "latency-");
+  std::vector<double> reference;
+  writeFrames(folder.path() / "two.screens", frames);
+  PtySession session({referenceProgram().string(), "--cycle", (folder.path() / "two.screens").string()},
+                     folder.path());
+  Journey journey(session, kQuiet);
+  journey.start("town square", frameShown(frames[0].screen));
+  for (int i = 0; i < keys; ++i) {
+    const Step& step = journey.step("next", "k", frameShown(frames[static_cast<std::size_t>((i + 1) % 2)].screen));
+    reference.push_back(milliseconds(step.keyToLastByte));
+  }
+  session.send("\x04");
+  if (const int status = session.waitForExit(std::chrono::seconds(5)); status != 0) {
+    throw std::runtime_error("the reference program ended with status " + std::to_string(status));
+  }
+  return reference;
+}
+
+// The median and the 90th percentile of a kind of key, each a line.
+void addSpread(Report& report, const std::string& name, const std::vector<double>& values, const Spread& reference,
+               const std::string& ninetiethGoal = "", std::optional<bool> holds = std::nullopt) {
+  const Spread spread = spreadOf(values);
+  report.add({name + ", median", millisecondsText(spread.median), millisecondsText(reference.median), "", std::nullopt});
+  report.add({name + ", 90th percentile", millisecondsText(spread.ninetieth), millisecondsText(reference.ninetieth),
+              ninetiethGoal, holds});
+}
+
+// A folder that holds many files besides the game's (10,000; a short run
+// makes fewer): a saving key must cost the same there.
+void fillWithOtherFiles(const std::filesystem::path& folder, int count) {
+  for (int i = 0; i < count; ++i) {
+    const std::filesystem::path file = folder / ("other-" + std::to_string(i) + ".txt");
+    std::FILE* out = std::fopen(file.c_str(), "w");
+    if (out == nullptr || std::fputs("not the game's\n", out) < 0 || std::fclose(out) != 0) {
+      throw std::runtime_error("cannot write " + file.string());
+    }
+  }
 }
 
 }  // namespace
@@ -90,42 +136,59 @@ void measureKeyToScreen(const Options& options, Report& report) {
     return;
   }
   report.note("end of a screen: its last text shown, then 20 ms with no byte; the figure is the key's write to the");
-  report.note("screen's last byte. The stats screen saves both files (on " + fileSystemName(options.diskFolder) +
-              ") before it draws.");
+  report.note("screen's last byte. \"v\" saves both files before it draws the stats screen (a saving key); the key");
+  report.note("back to the town square saves nothing. The reference (C, curses) redraws the same two screens per key.");
 
-  const GameLatency onDisk = gameKeyToScreen(*game, options.diskFolder, keys);
-  const std::vector<Frame>& frames = onDisk.frames;
-  const TemporaryFolder folder(options.diskFolder, "latency-");
+  const GameLatency onDisk = gameKeyToScreenUnder(*game, options.diskFolder, keys);
+  const Spread ref = spreadOf(referenceKeyToScreen(onDisk.frames, options.diskFolder, keys));
+  const Spread all = spreadOf(onDisk.all);
+  report.add({"key to screen, median", millisecondsText(all.median), millisecondsText(ref.median), "", std::nullopt});
+  report.add({"key to screen, 90th percentile", millisecondsText(all.ninetieth), millisecondsText(ref.ninetieth),
+              "<= 2 ms", all.ninetieth <= 2.0});
+  const std::string disk = " on " + fileSystemName(options.diskFolder);
+  const Spread saving = spreadOf(onDisk.toStats);
+  addSpread(report, "saving key" + disk, onDisk.toStats, ref, "<= 2 ms", saving.ninetieth <= 2.0);
+  addSpread(report, "non-saving key" + disk, onDisk.toTown, ref);
 
-  // The reference goes round the same two screens, a full redraw per key.
-  std::vector<double> reference;
-  {
-    writeFrames(folder.path() / "two.screens", frames);
-    PtySession session({referenceProgram().string(), "--cycle", (folder.path() / "two.screens").string()},
-                       folder.path());
-    Journey journey(session, kQuiet);
-    journey.start("town square", frameShown(frames[0].screen));
-    for (int i = 0; i < keys; ++i) {
-      const Step& step = journey.step("next", "k", frameShown(frames[static_cast<std::size_t>((i + 1) % 2)].screen));
-      reference.push_back(milliseconds(step.keyToLastByte));
-    }
-    session.send("\x04");
-    if (const int status = session.waitForExit(std::chrono::seconds(5)); status != 0) {
-      throw std::runtime_error("the reference program ended with status " + std::to_string(status));
-    }
-  }
-
-  const Spread measured = spreadOf(onDisk.all);
-  const Spread ref = spreadOf(reference);
-  report.add({"key to screen, median", millisecondsText(measured.median), millisecondsText(ref.median), "", std::nullopt});
-  report.add({"key to screen, 90th percentile", millisecondsText(measured.ninetieth), millisecondsText(ref.ninetieth),
-              "<= 2 ms", measured.ninetieth <= 2.0});
-  report.note(describe(onDisk));
-  // What the saves cost: the same keys with the game folder in memory.
+  // What the saves cost without a disk: the same keys with the game folder in
+  // memory.
   if (onTmpfs("/dev/shm")) {
-    report.note("with the game folder on tmpfs instead (the saves cost no disk flush):");
-    report.note(describe(gameKeyToScreen(*game, "/dev/shm", keys)));
+    const GameLatency inMemory = gameKeyToScreenUnder(*game, "/dev/shm", keys);
+    const Spread savingInMemory = spreadOf(inMemory.toStats);
+    const Spread plainInMemory = spreadOf(inMemory.toTown);
+    addSpread(report, "saving key on tmpfs", inMemory.toStats, ref, "<= 1.5 x non-saving",
+              savingInMemory.ninetieth <= 1.5 * plainInMemory.ninetieth);
+    addSpread(report, "non-saving key on tmpfs", inMemory.toTown, ref);
+  } else {
+    report.note("no tmpfs at /dev/shm: the keys on tmpfs are not measured");
   }
+
+  // A folder with many other files, beside an empty one, in turns so that a
+  // slow spell of the disk falls on both alike.
+  const int otherFiles = options.shortRun ? 1'000 : 10'000;
+  report.section("2. Saving key in a folder with " + std::to_string(otherFiles) +
+                 " other files, beside the same folder without them (" + fileSystemName(options.diskFolder) + ")");
+  const int turns = options.shortRun ? 1 : 4;
+  GameLatency empty;
+  GameLatency crowded;
+  {
+    const TemporaryFolder emptyFolder(options.diskFolder, "empty-");
+    const TemporaryFolder crowdedFolder(options.diskFolder, "crowded-");
+    prepareSavedToday(emptyFolder.path());
+    prepareSavedToday(crowdedFolder.path());
+    fillWithOtherFiles(crowdedFolder.path(), otherFiles);
+    for (int turn = 0; turn < turns; ++turn) {
+      empty.add(gameKeyToScreen(*game, emptyFolder.path(), keys / turns));
+      crowded.add(gameKeyToScreen(*game, crowdedFolder.path(), keys / turns));
+    }
+  }
+  const Spread inEmpty = spreadOf(empty.toStats);
+  const Spread inCrowded = spreadOf(crowded.toStats);
+  report.add({"saving key, " + std::to_string(otherFiles) + " other files, median", millisecondsText(inCrowded.median),
+              "empty folder " + millisecondsText(inEmpty.median), "<= 1.1 x empty folder",
+              inCrowded.median <= 1.1 * inEmpty.median});
+  report.add({"saving key, " + std::to_string(otherFiles) + " other files, 90th", millisecondsText(inCrowded.ninetieth),
+              "empty folder " + millisecondsText(inEmpty.ninetieth), "", std::nullopt});
 }
 
 void measureStartUp(const Options& options, Report& report) {

@@ -96,7 +96,7 @@ void measureLeaks(const Options& options, Report& report) {
     journey.step("town square", " ", townSquareShown());
     journey.step("bank", "b", rowHas(10, "eave the bank"));
     journey.step("town square", "l", townSquareShown());
-    journey.step("departure", "q", [](const TerminalScreen& s) { return !s.rowText(1).empty(); });
+    journey.step("departure", "q", [](const emulator::Screen& s) { return !s.rowText(1).empty(); });
     if (const int status = session.waitForExit(std::chrono::seconds(60)); status != 0) {
       throw std::runtime_error("the game under valgrind ended with status " + std::to_string(status));
     }

@@ -54,6 +54,7 @@ ProcessTimes processTimes(pid_t pid) {
     if (schedstat >> nanoseconds) times.runSeconds = static_cast<double>(nanoseconds) / 1e9;
   }
   std::ifstream status(base + "/status");
+  if (!status) throw std::runtime_error("cannot read " + base + "/status");
   std::string line;
   while (std::getline(status, line)) {
     std::istringstream words(line);
@@ -65,6 +66,23 @@ ProcessTimes processTimes(pid_t pid) {
     if (key == "VmRSS:") words >> times.residentKiB;
   }
   return times;
+}
+
+ProcessMemory processMemory(pid_t pid) {
+  const std::string path = "/proc/" + std::to_string(pid) + "/smaps_rollup";
+  std::ifstream rollup(path);
+  if (!rollup) throw std::runtime_error("cannot read " + path);
+  ProcessMemory memory;
+  std::string line;
+  while (std::getline(rollup, line)) {
+    std::istringstream words(line);
+    std::string key;
+    words >> key;
+    if (key == "Rss:") words >> memory.residentKiB;
+    if (key == "Private_Dirty:") words >> memory.privateDirtyKiB;
+  }
+  if (memory.residentKiB == 0) throw std::runtime_error(path + " shows no resident memory");
+  return memory;
 }
 
 }  // namespace bench

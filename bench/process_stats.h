@@ -25,4 +25,13 @@ struct ProcessTimes {
 // Reads /proc/PID/stat and /proc/PID/status; throws when the process is gone.
 ProcessTimes processTimes(pid_t pid);
 
+// A process's memory now (/proc/PID/smaps_rollup): all it has resident, and
+// the part that is its own and written to (the part that grows with each
+// more process; shared libraries and program text are counted once).
+struct ProcessMemory {
+  std::size_t residentKiB = 0;      // Rss
+  std::size_t privateDirtyKiB = 0;  // Private_Dirty
+};
+ProcessMemory processMemory(pid_t pid);
+
 }  // namespace bench

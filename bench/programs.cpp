@@ -12,7 +12,14 @@
 
 namespace bench {
 
+namespace {
+std::optional<std::filesystem::path> chosenGame;
+}  // namespace
+
+void useGameProgram(const std::filesystem::path& program) { chosenGame = program; }
+
 std::optional<std::filesystem::path> gameProgram() {
+  if (chosenGame) return chosenGame;
 #ifdef GAME_PROGRAM
   return std::filesystem::path(GAME_PROGRAM);
 #else

@@ -8,8 +8,12 @@
 
 namespace bench {
 
-// The game, when this build has it (the terminal device is built).
+// The game, when this build has it (the terminal device is built), or the
+// one named by useGameProgram.
 std::optional<std::filesystem::path> gameProgram();
+// The terminal figures run this game program instead of this build's (to
+// set two builds side by side).
+void useGameProgram(const std::filesystem::path& program);
 std::filesystem::path referenceProgram();
 // A program found on PATH (strace, valgrind), or nothing.
 std::optional<std::filesystem::path> tool(const std::string& name);

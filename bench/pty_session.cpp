@@ -100,17 +100,11 @@ bool PtySession::readSome(std::chrono::milliseconds wait, Output& output) {
   const std::string_view bytes(buffer, static_cast<std::size_t>(n));
   output.bytes.append(bytes);
   output.lastByte = now;
-  const OutputKinds kinds = screen_.feed(bytes);
-  output.kinds.printed += kinds.printed;
-  output.kinds.erases += kinds.erases;
-  output.kinds.attributes += kinds.attributes;
-  output.kinds.moves += kinds.moves;
-  output.kinds.modes += kinds.modes;
-  output.kinds.queries += kinds.queries;
+  output.kinds += screen_.feed(bytes);
   return true;
 }
 
-Output PtySession::readUntil(const std::function<bool(const TerminalScreen&)>& done, std::chrono::milliseconds quiet,
+Output PtySession::readUntil(const std::function<bool(const emulator::Screen&)>& done, std::chrono::milliseconds quiet,
                              std::chrono::milliseconds limit) {
   Output output;
   const Clock::time_point deadline = Clock::now() + limit;
@@ -130,7 +124,7 @@ Output PtySession::readUntil(const std::function<bool(const TerminalScreen&)>& d
 
 Output PtySession::readUntilText(std::string_view text, std::chrono::milliseconds quiet,
                                  std::chrono::milliseconds limit) {
-  return readUntil([text](const TerminalScreen& s) { return s.contains(text); }, quiet, limit);
+  return readUntil([text](const emulator::Screen& s) { return s.contains(text); }, quiet, limit);
 }
 
 Output PtySession::readFor(std::chrono::milliseconds period) {

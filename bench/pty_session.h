@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "terminal_screen.h"
+#include "support/terminal_emulator.h"
 
 namespace bench {
 
@@ -23,7 +23,7 @@ using Clock = std::chrono::steady_clock;
 struct Output {
   std::string bytes;
   Clock::time_point lastByte{};  // when the last of them arrived
-  OutputKinds kinds;
+  emulator::OutputKinds kinds;
 };
 
 class PtySession {
@@ -45,7 +45,7 @@ class PtySession {
   // Reads until `done` holds for the screen, then until `quiet` passes with
   // no byte. Throws with the screen shown when `limit` passes first or the
   // program ends first.
-  Output readUntil(const std::function<bool(const TerminalScreen&)>& done, std::chrono::milliseconds quiet,
+  Output readUntil(const std::function<bool(const emulator::Screen&)>& done, std::chrono::milliseconds quiet,
                    std::chrono::milliseconds limit);
   // Reads until the text shows on the screen, then `quiet` with no byte.
   Output readUntilText(std::string_view text, std::chrono::milliseconds quiet, std::chrono::milliseconds limit);
@@ -56,7 +56,13 @@ class PtySession {
   // status (128 + the signal when a signal ended it). Throws after `limit`.
   int waitForExit(std::chrono::milliseconds limit, Output* last = nullptr);
 
-  const TerminalScreen& screen() const { return screen_; }
+  const emulator::Screen& screen() const { return screen_; }
+
+  // The benchmark's side of the terminal, to wait on many sessions at once
+  // (poll); readNow() then reads what is there.
+  int terminal() const { return master_; }
+  // Reads what is there now, without waiting; false when nothing was.
+  bool readNow(Output& output) { return readSome(std::chrono::milliseconds(0), output); }
 
  private:
   // Reads what is there within `wait`; false when nothing came or the
@@ -69,7 +75,7 @@ class PtySession {
   bool closed_ = false;  // the program's side of the terminal is closed
   int status_ = 0;
   Clock::time_point started_;
-  TerminalScreen screen_;
+  emulator::Screen screen_;
 };
 
 }  // namespace bench

@@ -7,6 +7,11 @@
 //   --only 5,6               only these groups of figures
 //   --disk-folder DIR        where the save benchmark makes its folder
 //                            (default: the folder of this program)
+//   --game PROGRAM           the terminal figures run this game program
+//                            instead of this build's (to compare two builds;
+//                            the figures measured inside this program, the
+//                            long run and the saves of group 6, stay this
+//                            build's)
 //
 // Exits 0 when every benchmark ran (whatever the figures), 1 on an error.
 #include <cstring>
@@ -16,10 +21,12 @@
 
 #include "figures.h"
 #include "game_folder.h"
+#include "programs.h"
 
 namespace {
 
-constexpr const char* kUsage = "usage: run-benchmarks [--short] [--only 1,2,...] [--disk-folder DIR]\n";
+constexpr const char* kUsage =
+    "usage: run-benchmarks [--short] [--only 1,2,...] [--disk-folder DIR] [--game PROGRAM]\n";
 
 struct Group {
   char number;
@@ -30,7 +37,7 @@ struct Group {
 constexpr Group kGroups[] = {
     {'1', bench::measureJourney}, {'2', bench::measureKeyToScreen}, {'3', bench::measureStartUp},
     {'4', bench::measureIdle},    {'5', bench::measureLongRun},     {'5', bench::measureLeaks},
-    {'6', bench::measureSaves},
+    {'6', bench::measureSaves},   {'7', bench::measureSaveCalls},   {'8', bench::measureManyGames},
 };
 
 }  // namespace
@@ -46,6 +53,8 @@ int main(int argc, char** argv) {
       only = argv[++i];
     } else if (std::strcmp(argv[i], "--disk-folder") == 0 && i + 1 < argc) {
       options.diskFolder = argv[++i];
+    } else if (std::strcmp(argv[i], "--game") == 0 && i + 1 < argc) {
+      bench::useGameProgram(std::filesystem::absolute(argv[++i]));
     } else {
       std::cerr << kUsage;
       return 2;
@@ -53,6 +62,7 @@ int main(int argc, char** argv) {
   }
 
   std::cout << (options.shortRun ? "Mossglen benchmarks, short run" : "Mossglen benchmarks") << "\n";
+  if (const auto game = bench::gameProgram()) std::cout << "game program: " << game->string() << "\n";
   bench::Report report(!options.shortRun);
   try {
     for (const Group& group : kGroups) {

@@ -3,7 +3,7 @@
 # missing. Runs apt-get through sudo when not root. Safe to run again.
 set -eu
 
-packages="g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux"
+packages="g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev tmux"
 # The SSH host's tests run a private sshd and the ssh client.
 packages="$packages openssh-server openssh-client"
 # The browser gateway runs on node and builds node-pty with node-gyp (python3,

@@ -1,6 +1,6 @@
-// The frame builder against a small terminal of the test's own: each frame
-// it builds is played on that terminal, which must then show the wanted
-// screen, cell by cell, whatever came before.
+// The frame builder against a terminal emulator: each frame it builds is
+// played on that terminal, which must then show the wanted screen, cell by
+// cell, whatever came before.
 #include "console/frame_builder.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/size_message.h"
+#include "support/terminal_emulator.h"
 
 namespace console {
 namespace {
@@ -81,185 +82,53 @@ TerminalControls escapeOnlyControls() {
   return c;
 }
 
-struct ShownCell {
-  char32_t glyph = U' ';
-  int foreground = -1;
-  int background = -1;
-  bool bold = false;
-  bool reverse = false;
-};
-
-// A terminal that understands the controls above, wraps and scrolls like a
-// real one and fails the test on any byte it does not understand.
-class SmallTerminal {
+// The frames played on a terminal emulator no one here wrote (libvterm). The
+// test fails on any control byte a frame has no business sending, on a C1
+// control sent as text, and on any sequence the emulator does not understand.
+class EmulatedTerminal {
  public:
-  explicit SmallTerminal(bool delaysWrap, int rows = kRows, int columns = kColumns)
-      : delaysWrap_(delaysWrap), rows_(rows), columns_(columns), cells_(static_cast<std::size_t>(rows * columns)) {}
+  explicit EmulatedTerminal(int rows = kRows, int columns = kColumns) : screen_(rows, columns) {}
 
   void play(const std::string& bytes) {
-    for (std::size_t i = 0; i < bytes.size();) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
       const auto byte = static_cast<unsigned char>(bytes[i]);
-      if (byte == 0x1b) {
-        i = escape(bytes, i);
-      } else if (byte == '\r') {
-        column_ = 1, pendingWrap_ = false, ++i;
-      } else if (byte == '\n') {
-        lineFeed(), pendingWrap_ = false, ++i;
-      } else if (byte == '\b') {
-        if (column_ > 1) --column_;
-        pendingWrap_ = false, ++i;
-      } else if (byte < 0x20 || byte == 0x7f) {
+      if ((byte < 0x20 && byte != 0x1b && byte != '\r' && byte != '\n' && byte != '\b') || byte == 0x7f) {
         ADD_FAILURE() << "control byte " << int{byte} << " sent";
-        ++i;
-      } else {
-        i = text(bytes, i);
       }
+      const auto next = i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) : 0;
+      if (byte == 0xc2 && next >= 0x80 && next <= 0x9f) ADD_FAILURE() << "C1 control sent";
+    }
+    screen_.feed(bytes);
+    for (; reported_ < screen_.unrecognised().size(); ++reported_) {
+      ADD_FAILURE() << "not understood: " << screen_.unrecognised()[reported_];
     }
   }
 
-  const ShownCell& at(int row, int column) const { return cells_[static_cast<std::size_t>((row - 1) * columns_ + column - 1)]; }
-  int row() const { return row_; }
-  int column() const { return column_; }
-  bool cursorVisible() const { return cursorVisible_; }
-  int scrolls() const { return scrolls_; }
+  emulator::Cell at(int row, int column) const { return screen_.at(row, column); }
+  int row() const { return screen_.cursorRow(); }
+  int column() const { return screen_.cursorColumn(); }
+  bool cursorVisible() const { return screen_.cursorVisible(); }
+  int scrolls() const { return screen_.scrolls(); }
 
  private:
-  ShownCell& cell(int row, int column) { return cells_[static_cast<std::size_t>((row - 1) * columns_ + column - 1)]; }
-
-  void lineFeed() {
-    if (row_ < rows_) {
-      ++row_;
-      return;
-    }
-    ++scrolls_;
-    cells_.erase(cells_.begin(), cells_.begin() + columns_);
-    cells_.resize(cells_.size() + static_cast<std::size_t>(columns_), erased());
-  }
-
-  ShownCell erased() const { return ShownCell{U' ', -1, pen_.background, false, false}; }
-
-  void put(char32_t glyph) {
-    if (pendingWrap_ || column_ > columns_) {
-      column_ = 1;
-      lineFeed();
-      pendingWrap_ = false;
-    }
-    ShownCell shown = pen_;
-    shown.glyph = glyph;
-    cell(row_, column_) = shown;
-    last_ = glyph;
-    if (column_ < columns_) {
-      ++column_;
-    } else if (!autoMargins_) {
-    } else if (delaysWrap_) {
-      pendingWrap_ = true;
-    } else {
-      column_ = 1;
-      lineFeed();
-    }
-  }
-
-  std::size_t text(const std::string& bytes, std::size_t i) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    int more = lead < 0x80 ? 0 : lead < 0xe0 ? 1 : lead < 0xf0 ? 2 : 3;
-    char32_t glyph = more == 0 ? lead : more == 1 ? lead & 0x1fU : more == 2 ? lead & 0x0fU : lead & 0x07U;
-    ++i;
-    for (; more > 0 && i < bytes.size(); --more, ++i) glyph = (glyph << 6) | (static_cast<unsigned char>(bytes[i]) & 0x3fU);
-    if (glyph >= 0x80 && glyph <= 0x9f) ADD_FAILURE() << "C1 control sent";
-    put(glyph);
-    return i;
-  }
-
-  std::size_t escape(const std::string& bytes, std::size_t i) {
-    if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
-      ADD_FAILURE() << "unknown escape";
-      return i + 1;
-    }
-    std::size_t at = i + 2;
-    const bool privateMode = at < bytes.size() && bytes[at] == '?';
-    if (privateMode) ++at;
-    std::vector<int> numbers{0};
-    bool given = false;
-    for (; at < bytes.size() && ((bytes[at] >= '0' && bytes[at] <= '9') || bytes[at] == ';'); ++at) {
-      if (bytes[at] == ';') {
-        numbers.push_back(0);
-      } else {
-        numbers.back() = numbers.back() * 10 + (bytes[at] - '0');
-        given = true;
-      }
-    }
-    if (at >= bytes.size()) {
-      ADD_FAILURE() << "escape cut short";
-      return at;
-    }
-    const char final = bytes[at];
-    const int first = given ? numbers[0] : 0;
-    if (final != 'b') pendingWrap_ = pendingWrap_ && final == 'm';
-    if (privateMode) {
-      if (first == 25 && (final == 'h' || final == 'l')) cursorVisible_ = final == 'h';
-      else if (first == 7 && (final == 'h' || final == 'l')) autoMargins_ = final == 'h';
-      else ADD_FAILURE() << "unknown mode " << first;
-      return at + 1;
-    }
-    switch (final) {
-      case 'H':
-        // As a real terminal does, an address beyond the screen stops at its edge.
-        row_ = std::min(rows_, numbers.size() > 0 && numbers[0] > 0 ? numbers[0] : 1);
-        column_ = std::min(columns_, numbers.size() > 1 && numbers[1] > 0 ? numbers[1] : 1);
-        break;
-      case 'G': column_ = std::min(columns_, first > 0 ? first : 1); break;
-      case 'C': column_ = std::min(columns_, column_ + std::max(first, 1)); break;
-      case 'D': column_ = std::max(1, column_ - std::max(first, 1)); break;
-      case 'A': row_ = std::max(1, row_ - std::max(first, 1)); break;
-      case 'B': row_ = std::min(rows_, row_ + std::max(first, 1)); break;
-      case 'J':
-        if (first != 2) ADD_FAILURE() << "unknown erase";
-        for (ShownCell& c : cells_) c = erased();
-        break;
-      case 'K':
-        for (int c = column_; c <= columns_; ++c) cell(row_, c) = erased();
-        break;
-      case 'b':
-        for (int n = 0; n < first; ++n) put(last_);
-        break;
-      case 'm':
-        if (numbers.size() == 3 && numbers[0] == 38 && numbers[1] == 5) pen_.foreground = numbers[2];
-        else if (numbers.size() == 3 && numbers[0] == 48 && numbers[1] == 5) pen_.background = numbers[2];
-        else if (first == 0) pen_ = ShownCell{};
-        else if (first == 1) pen_.bold = true;
-        else if (first == 7) pen_.reverse = true;
-        else ADD_FAILURE() << "unknown attribute " << first;
-        break;
-      default: ADD_FAILURE() << "unknown control " << final;
-    }
-    return at + 1;
-  }
-
-  bool delaysWrap_;
-  int rows_;
-  int columns_;
-  bool autoMargins_ = true;
-  std::vector<ShownCell> cells_;
-  ShownCell pen_;
-  int row_ = 1;
-  int column_ = 1;
-  bool pendingWrap_ = false;
-  bool cursorVisible_ = true;
-  char32_t last_ = U' ';
-  int scrolls_ = 0;
+  emulator::Screen screen_;
+  std::size_t reported_ = 0;
 };
 
 // Whether the terminal shows `screen` (as the traits draw it) and the cursor.
-::testing::AssertionResult shows(const SmallTerminal& terminal, const Screen& screen, CursorState cursor,
+::testing::AssertionResult shows(const EmulatedTerminal& terminal, const Screen& screen, CursorState cursor,
                                  const TerminalTraits& traits, bool drawsLastCell = true, bool hides = true) {
   for (int row = 1; row <= kRows; ++row) {
     for (int column = 1; column <= kColumns; ++column) {
       if (!drawsLastCell && row == kRows && column == kColumns) continue;
       const TerminalCell want = terminalCell(screen.at(row, column), traits);
-      const ShownCell& got = terminal.at(row, column);
+      const emulator::Cell got = terminal.at(row, column);
+      const bool bold = (got.attributes & emulator::kBold) != 0;
+      const bool reverse = (got.attributes & emulator::kReverse) != 0;
+      const bool noOther = (got.attributes & ~(emulator::kBold | emulator::kReverse)) == 0;
       const bool blank = want.glyph == U' ' && !want.reverse;
       const bool colours = traits.depth != ColourDepth::None;
-      const bool same = got.glyph == want.glyph && got.reverse == want.reverse && (blank || got.bold == want.bold) &&
+      const bool same = got.glyph == want.glyph && reverse == want.reverse && noOther && (blank || bold == want.bold) &&
                         (!colours || got.background == want.background) &&
                         (!colours || blank || got.foreground == want.foreground);
       if (!same) {
@@ -350,7 +219,7 @@ TEST(FrameBuilder, EachFrameLeavesTheTerminalShowingTheScreen) {
     SCOPED_TRACE(variant.what);
     std::mt19937 random(20251);
     FrameBuilder builder(variant.controls, variant.traits);
-    SmallTerminal terminal(variant.controls.delaysWrap);
+    EmulatedTerminal terminal;
     const bool hides = !variant.controls.hideCursor.empty();
     Screen screen;
     for (int frame = 0; frame < 300; ++frame) {
@@ -376,7 +245,7 @@ TEST(FrameBuilder, AFrameWithoutChangesSendsAtMostACursorMove) {
   FrameBuilder builder(fullControls(), traits);
   Screen screen;
   for (int column = 1; column <= 20; ++column) screen.at(3, column) = Cell{'x', 14, 1};
-  SmallTerminal terminal(true);
+  EmulatedTerminal terminal;
   terminal.play(builder.frame(screen, CursorState{5, 10, false}));
   EXPECT_EQ(builder.frame(screen, CursorState{5, 10, false}), "");
   EXPECT_EQ(builder.frame(screen, CursorState{12, 30, false}), "");  // a hidden cursor need not move
@@ -404,7 +273,7 @@ TEST(FrameBuilder, NoByteOfTheScreenIsSentAsAControl) {
         EXPECT_LT(byte, 0x80);
       }
     }
-    SmallTerminal terminal(true);
+    EmulatedTerminal terminal;
     terminal.play(bytes);  // fails on C1 controls too
     EXPECT_TRUE(shows(terminal, screen, CursorState{}, TerminalTraits{ColourDepth::Sixteen, glyphs}));
   }
@@ -416,7 +285,7 @@ TEST(FrameBuilder, AfterATextFrameTheNextFrameDrawsEverything) {
   Screen screen;
   screen.fill(Cell{' ', 7, 1});
   screen.at(1, 1) = Cell{'A', 15, 1};
-  SmallTerminal terminal(true);
+  EmulatedTerminal terminal;
   terminal.play(builder.frame(screen, CursorState{}));
   terminal.play(builder.textFrame({"The window is too small.", "Make it larger."}));
   EXPECT_EQ(terminal.at(1, 1).glyph, U'T');
@@ -464,7 +333,7 @@ TEST(FrameBuilder, TheSizeMessageShowsInNarrowTallAndTinyWindows) {
   for (const Size& size : sizes) {
     const std::string where = std::to_string(size.rows) + "x" + std::to_string(size.columns);
     FrameBuilder builder(fullControls(), traits);
-    SmallTerminal terminal(true, size.rows, size.columns);
+    EmulatedTerminal terminal(size.rows, size.columns);
     const std::vector<std::string> lines = sizeMessage(size.rows, size.columns);
     terminal.play(builder.textFrame(lines));
     EXPECT_EQ(terminal.scrolls(), 0) << where;
