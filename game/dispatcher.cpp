@@ -90,4 +90,11 @@ int runScreens(Game& game, ScreenId first) {
   }
 }
 
+int playGame(console::Device& device, console::Clock& clock, save::FileStore& store) {
+  console::Console console(device, clock);
+  save::GameFiles files(store);
+  Game game(console, files);
+  return runScreens(game);
+}
+
 }  // namespace game

@@ -14,4 +14,8 @@ ScreenFunction screenFunction(ScreenId id);
 // console::InputClosed when the keyboard goes away.
 int runScreens(Game& game, ScreenId first = ScreenId::Startup);
 
+// A whole game on these inputs (keys and screen, clock, files): the console,
+// the game files and the records made for it, and the screens from the start.
+int playGame(console::Device& device, console::Clock& clock, save::FileStore& store);
+
 }  // namespace game
