@@ -88,7 +88,7 @@ std::string screenDifference(const console::Screen& recorded, const console::Scr
   std::string report;
   for (int row = 1; row <= console::kRows; ++row) {
     const std::string number = std::to_string(row);
-    const std::string pad(number.size() + 5, ' ');
+    const std::string pad(number.size() + 7, ' ');
     if (recorded.rowText(row) != replayed.rowText(row)) {
       report += "  row " + number + " recorded " + rowText(recorded, row) + "\n";
       report += pad + "replayed " + rowText(replayed, row) + "\n";
