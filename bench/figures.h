@@ -21,5 +21,7 @@ void measureStartUp(const Options& options, Report& report);
 void measureIdle(const Options& options, Report& report);
 // Valgrind's leak check of a real session.
 void measureLeaks(const Options& options, Report& report);
+// The recorder's work per key, beside a key without it.
+void measureRecording(const Options& options, Report& report);
 
 }  // namespace bench

@@ -44,13 +44,16 @@ struct GameLatency {
 };
 
 // The game at the town square, "v" and a key back, `keys` times, its game
-// folder made under `base`.
-GameLatency gameKeyToScreen(const std::filesystem::path& game, const std::filesystem::path& base, int keys) {
+// folder made under `base`; recorded into that folder when `recorded`.
+GameLatency gameKeyToScreen(const std::filesystem::path& game, const std::filesystem::path& base, int keys,
+                            bool recorded = false) {
   const TemporaryFolder folder(base, "latency-");
   prepareSavedToday(folder.path());
   GameLatency latency;
   latency.frames.resize(2);
-  PtySession session({game.string()}, folder.path());
+  std::vector<std::string> command = {game.string()};
+  if (recorded) command.push_back("--record=" + (folder.path() / "latency.rec").string());
+  PtySession session(command, folder.path());
   Journey journey(session, kQuiet);
   journey.start("weather", weatherShown());
   journey.step("stats", " ", statsShown());
@@ -121,6 +124,13 @@ void measureKeyToScreen(const Options& options, Report& report) {
   report.add({"key to screen, 90th percentile", millisecondsText(measured.ninetieth), millisecondsText(ref.ninetieth),
               "<= 2 ms", measured.ninetieth <= 2.0});
   report.note(describe(onDisk));
+  // What a recording costs: the same keys with --record, the recording on
+  // the same disk (written at every key, flushed at every save).
+  const Spread recorded = spreadOf(gameKeyToScreen(*game, options.diskFolder, keys, true).all);
+  report.add({"key to screen while recording, median", millisecondsText(recorded.median),
+              "unrecorded " + millisecondsText(measured.median), "", std::nullopt});
+  report.add({"key to screen while recording, 90th percentile", millisecondsText(recorded.ninetieth),
+              "unrecorded " + millisecondsText(measured.ninetieth), "<= 2 ms", recorded.ninetieth <= 2.0});
   // What the saves cost: the same keys with the game folder in memory.
   if (onTmpfs("/dev/shm")) {
     report.note("with the game folder on tmpfs instead (the saves cost no disk flush):");

@@ -30,7 +30,7 @@ struct Group {
 constexpr Group kGroups[] = {
     {'1', bench::measureJourney}, {'2', bench::measureKeyToScreen}, {'3', bench::measureStartUp},
     {'4', bench::measureIdle},    {'5', bench::measureLongRun},     {'5', bench::measureLeaks},
-    {'6', bench::measureSaves},
+    {'6', bench::measureSaves},    {'7', bench::measureRecording},
 };
 
 }  // namespace
