@@ -14,6 +14,11 @@ namespace {
 
 class Recording : public Journey {
  protected:
+  void SetUp() override {
+    Journey::SetUp();
+    records.remove("PSAV.DAT");
+    records.remove("TIME.DAT");
+  }
   std::string withOption(const std::string& option, const std::filesystem::path& file) const {
     return shellQuote(program) + " " + shellQuote(option + "=" + file.string());
   }
@@ -55,7 +60,7 @@ TEST_F(Recording, AWatcherFollowsTheGameLiveAndNeverSendsItAKey) {
 
   const CommandResult checked = runCommand(withOption("--check", recording));
   EXPECT_EQ(checked.status, 0) << checked.output;
-  EXPECT_NE(checked.output.find("the replay matches: 3 saves, "), std::string::npos) << checked.output;
+  EXPECT_NE(checked.output.find("the replay matches: 2 saves, "), std::string::npos) << checked.output;
   EXPECT_EQ(records.names(), (std::vector<std::string>{"day.rec"}));
 }
 
