@@ -125,12 +125,13 @@ void measureKeyToScreen(const Options& options, Report& report) {
               "<= 2 ms", measured.ninetieth <= 2.0});
   report.note(describe(onDisk));
   // What a recording costs: the same keys with --record, the recording on
-  // the same disk (written at every key, flushed at every save).
+  // the same disk (written at every key, flushed at every save). Its own
+  // goal is figure 7's; this shows it beside the whole way to the screen.
   const Spread recorded = spreadOf(gameKeyToScreen(*game, options.diskFolder, keys, true).all);
   report.add({"key to screen while recording, median", millisecondsText(recorded.median),
               "unrecorded " + millisecondsText(measured.median), "", std::nullopt});
   report.add({"key to screen while recording, 90th percentile", millisecondsText(recorded.ninetieth),
-              "unrecorded " + millisecondsText(measured.ninetieth), "<= 2 ms", recorded.ninetieth <= 2.0});
+              "unrecorded " + millisecondsText(measured.ninetieth), "", std::nullopt});
   // What the saves cost: the same keys with the game folder in memory.
   if (onTmpfs("/dev/shm")) {
     report.note("with the game folder on tmpfs instead (the saves cost no disk flush):");
