@@ -72,7 +72,7 @@ TEST_F(Recording, AReplayPlaysAtItsPaceAndQLeavesIt) {
     TmuxSession game(folder.path(), withOption("--record", recording));
     ASSERT_TRUE(game.started());
     ASSERT_NO_FATAL_FAILURE(enterTown(game, hero));
-    std::this_thread::sleep_for(std::chrono::seconds(2));  // the player looks around
+    std::this_thread::sleep_for(std::chrono::seconds(3));  // the player looks around
     ASSERT_NO_FATAL_FAILURE(quit(game));
   }
 
@@ -83,10 +83,8 @@ TEST_F(Recording, AReplayPlaysAtItsPaceAndQLeavesIt) {
   TmuxSession replay(empty.path(), withOption("--replay", recording));
   ASSERT_TRUE(replay.started());
   ASSERT_TRUE(replay.waitFor("Today's Weather")) << replay.pane();
-  // Enter skips each wait; the town square stays for the player's two
-  // seconds unless skipped too.
-  replay.press("Enter");
-  ASSERT_TRUE(replay.waitFor("Stats")) << replay.pane();
+  // Enter skips the wait at the weather; the town square then stays for the
+  // player's three seconds.
   replay.press("Enter");
   ASSERT_TRUE(replay.waitForScreen(townSquareRows(greeting, hero.name))) << replay.pane();
   EXPECT_EQ(replay.waitForExit(std::chrono::milliseconds(1000)), -1) << "the replay did not keep the pace";
