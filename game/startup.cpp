@@ -19,7 +19,7 @@ void dayRollover(Game& game, const std::string& today) {
 
   save::CharacterRecord& c = game.character;
   c = game.files.readCharacter();
-  c.monsterFights = 15;
+  c.monsterFights = kFightsPerDay;
   c.hitPoints = c.maxHitPoints;
   const double interest = c.bankGold * 15;
   c.bankGold = interest + c.bankGold;

@@ -2,16 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
+
+#include "save/temp_folder.h"
 
 namespace save {
 namespace {
 
 TEST(FolderLock, ASecondGameInTheSameFolderIsRefusedUntilTheFirstEnds) {
-  const auto folder = std::filesystem::temp_directory_path() / ("mossglen-lock-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
+  const testing::TempFolder tempFolder;
+  const std::filesystem::path& folder = tempFolder.path();
   {
     auto first = FolderLock::acquire(folder);
     ASSERT_TRUE(first.has_value());
@@ -25,7 +25,6 @@ TEST(FolderLock, ASecondGameInTheSameFolderIsRefusedUntilTheFirstEnds) {
     ++files;
   }
   EXPECT_EQ(files, 1U);
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
