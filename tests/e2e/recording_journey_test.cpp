@@ -56,7 +56,7 @@ TEST_F(Recording, AWatcherFollowsTheGameLiveAndNeverSendsItAKey) {
 
   // The game's end ends the watch, on the game's last screen.
   EXPECT_EQ(watch.waitForExit(), 0) << watch.pane();
-  EXPECT_TRUE(screenIs(watch.rows(), game.rows()));
+  EXPECT_TRUE(rowsAre(watch.rows(), game.rows()));
 
   const CommandResult checked = runCommand(withOption("--check", recording));
   EXPECT_EQ(checked.status, 0) << checked.output;

@@ -46,7 +46,7 @@ std::string edited(std::string text, const std::string& after, const std::string
 
 class Check : public ::testing::Test {
  protected:
-  save::testing::TempFolder folder;
+  support::TestFolder folder;
   save::MemoryStore store = newGameFiles();
   console::FakeClock clock{4'512'345, "12-24-2026"};
 };

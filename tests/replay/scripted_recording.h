@@ -12,7 +12,7 @@
 #include "replay/recorded_inputs.h"
 #include "replay/recorder.h"
 #include "save/memory_store.h"
-#include "save/temp_folder.h"
+#include "support/test_folder.h"
 
 namespace replay::testing {
 
@@ -34,7 +34,7 @@ struct PlayedGame {
 // Plays `keys` on `store` with the clock at `clock`, recorded into a file of
 // `folder`; the game ends by its own end or where the keys end.
 inline PlayedGame playRecorded(std::string_view keys, save::FileStore& store, console::FakeClock& clock,
-                               const save::testing::TempFolder& folder) {
+                               const support::TestFolder& folder) {
   const std::filesystem::path file = folder / ("game" + std::to_string(clock.hundredthsSinceMidnight()) + ".rec");
   std::filesystem::remove(file);
   console::ScriptedDevice device(&clock);
