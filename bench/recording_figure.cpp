@@ -4,12 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <map>
 #include <stdexcept>
 #include <string>
 
 #include "console/console.h"
 #include "console/scripted_device.h"
+#include "aggregates.h"
 #include "figures.h"
 #include "game_folder.h"
 #include "replay/recorded_inputs.h"
@@ -43,20 +43,6 @@ console::Screen screenOf(const std::string& word, int colour) {
   return console.screen();
 }
 
-class KeepMedians final : public benchmark::BenchmarkReporter {
- public:
-  bool ReportContext(const Context&) override { return true; }
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred) throw std::runtime_error(run.run_name.str() + ": " + run.error_message);
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        values[run.run_name.function_name] = run.GetAdjustedRealTime();
-      }
-    }
-  }
-  std::map<std::string, double> values;
-};
-
 }  // namespace
 
 void measureRecording(const Options& options, Report& report) {
@@ -89,13 +75,13 @@ void measureRecording(const Options& options, Report& report) {
   };
   configure(benchmark::RegisterBenchmark("recorded", [&](benchmark::State& state) { keys(recording, state); }));
   configure(benchmark::RegisterBenchmark("unrecorded", [&](benchmark::State& state) { keys(silent, state); }));
-  KeepMedians kept;
+  KeepAggregates kept;
   benchmark::RunSpecifiedBenchmarks(&kept);
   benchmark::ClearRegisteredBenchmarks();
   if (!recorder->failure().empty()) throw std::runtime_error("the recording failed: " + recorder->failure());
 
-  const double recorded = kept.values.at("recorded");
-  const double unrecorded = kept.values.at("unrecorded");
+  const double recorded = kept.values.at("recorded/median");
+  const double unrecorded = kept.values.at("unrecorded/median");
   const double cost = recorded - unrecorded;
   report.add({"recorder's work per key (median)", format(cost, 2, "us"),
               "a key without recorder " + format(unrecorded, 2, "us"), "<= 20 us (1% of the 2 ms key-to-screen goal)",

@@ -46,6 +46,12 @@ std::string edited(std::string text, const std::string& after, const std::string
 
 class Check : public ::testing::Test {
  protected:
+  // The check of the creation and the bank, recorded with the first `from`
+  // after `after` replaced by `to`.
+  Checked checkEdited(const std::string& after, const std::string& from, const std::string& to) {
+    return check(edited(playRecorded(kCreationAndBank, store, clock, folder).recording, after, from, to));
+  }
+
   support::TestFolder folder;
   save::MemoryStore store = newGameFiles();
   console::FakeClock clock{4'512'345, "12-24-2026"};
@@ -87,10 +93,8 @@ TEST_F(Check, RecordingChangesNothingTheGameDoes) {
 }
 
 TEST_F(Check, ASaveThatDiffersIsReportedWithItsLinesAndTheKeysBefore) {
-  const std::string recording = playRecorded(kCreationAndBank, store, clock, folder).recording;
   // Creation's save of the new character, under another name.
-  const std::string changed = edited(recording, "key \"Y\"\n", "save PLAYER.DAT \"\\\"Bob", "save PLAYER.DAT \"\\\"Rob");
-  const Checked checked = check(changed);
+  const Checked checked = checkEdited("key \"Y\"\n", "save PLAYER.DAT \"\\\"Bob", "save PLAYER.DAT \"\\\"Rob");
   EXPECT_EQ(checked.status, 1) << checked.out << checked.errors;
   EXPECT_NE(checked.out.find("game.rec: The replay differs from the recording: save 1 (line "), std::string::npos)
       << checked.out;
@@ -103,9 +107,7 @@ TEST_F(Check, ASaveThatDiffersIsReportedWithItsLinesAndTheKeysBefore) {
 }
 
 TEST_F(Check, AScreenThatDiffersIsReportedWithItsRows) {
-  const std::string recording = playRecorded(kCreationAndBank, store, clock, folder).recording;
-  const std::string changed = edited(recording, "screen", "Ya wanna play?", "Ya wanna stay?");
-  const Checked checked = check(changed);
+  const Checked checked = checkEdited("screen", "Ya wanna play?", "Ya wanna stay?");
   EXPECT_EQ(checked.status, 1) << checked.out << checked.errors;
   EXPECT_NE(checked.out.find("screen 1 (line 8 of the recording, 0.000 s in, after key 0) shows other rows:\n"
                              "  row 10 recorded \"                   Ya wanna stay?\"\n"
@@ -116,9 +118,7 @@ TEST_F(Check, AScreenThatDiffersIsReportedWithItsRows) {
 }
 
 TEST_F(Check, AColourThatDiffersIsReportedWithItsRow) {
-  const std::string recording = playRecorded(kCreationAndBank, store, clock, folder).recording;
-  const std::string changed = edited(recording, "row 10 ", "19x7/0 14xa/0", "19x7/0 14xb/0");
-  const Checked checked = check(changed);
+  const Checked checked = checkEdited("row 10 ", "19x7/0 14xa/0", "19x7/0 14xb/0");
   EXPECT_EQ(checked.status, 1) << checked.out << checked.errors;
   EXPECT_NE(checked.out.find("  row 10 \"                   Ya wanna play?\" in other foreground colours:\n"
                              "         recorded 7777777777777777777bbbbbbbbbbbbbb777"),
@@ -127,8 +127,7 @@ TEST_F(Check, AColourThatDiffersIsReportedWithItsRow) {
 }
 
 TEST_F(Check, AKeyMoreOrLessIsReportedWhereTheGameGoesAnotherWay) {
-  const std::string recording = playRecorded(kCreationAndBank, store, clock, folder).recording;
-  const Checked checked = check(edited(recording, "key \"y\"", "key \"y\"", "key \"n\""));
+  const Checked checked = checkEdited("key \"y\"", "key \"y\"", "key \"n\"");
   EXPECT_EQ(checked.status, 1) << checked.out;
   EXPECT_NE(checked.out.find("The replay differs from the recording: "), std::string::npos) << checked.out;
 }
