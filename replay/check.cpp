@@ -42,7 +42,7 @@ int checkRecording(std::string_view text, const std::string& name, std::ostream&
         << player.keys() << " keys, exit status " << status << "\n";
     return 0;
   } catch (const Unreadable& unreadable) {
-    errors << "mossglen: " << shown << ": " << unreadable.what() << "\n";
+    errors << "mossglen: " << shown << ": " << console::visibleText(unreadable.what()) << "\n";
     return 2;
   } catch (const Difference& difference) {
     out << shown << ": " << difference.report;

@@ -111,7 +111,7 @@ int playInTerminal(const Header& header, std::deque<Event>& events, const std::f
                    " before the game's end (cut short, or the game was killed)\n";
       result = 2;
     } catch (const Unreadable& unreadable) {
-      afterwards = "mossglen: " + name + ": " + unreadable.what() + "\n";
+      afterwards = "mossglen: " + name + ": " + console::visibleText(unreadable.what()) + "\n";
       result = 2;
     }
     return 0;
@@ -175,7 +175,7 @@ int replayInTerminal(const std::filesystem::path& file) {
   try {
     recording = readRecording(*text);
   } catch (const Unreadable& unreadable) {
-    std::cerr << "mossglen: " << name << ": " << unreadable.what() << "\n";
+    std::cerr << "mossglen: " << name << ": " << console::visibleText(unreadable.what()) << "\n";
     return 2;
   }
   return playInTerminal(recording.header, recording.events, {}, true, name);
@@ -201,7 +201,7 @@ int watchInTerminal(const std::filesystem::path& file) {
       if (!reader.headerRead()) ::usleep(20'000);
     }
   } catch (const Unreadable& unreadable) {
-    std::cerr << "mossglen: " << name << ": " << unreadable.what() << "\n";
+    std::cerr << "mossglen: " << name << ": " << console::visibleText(unreadable.what()) << "\n";
     return 2;
   }
   const auto more = [&](console::Device& terminal) {

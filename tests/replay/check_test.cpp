@@ -146,6 +146,10 @@ TEST_F(Check, ACutOrForeignRecordingIsRefusedWithStatusTwo) {
   EXPECT_EQ(checked.status, 2);
   EXPECT_NE(checked.errors.find("the recording was made by mossglen 0.0.1; this is mossglen"), std::string::npos)
       << checked.errors;
+  // What the message quotes of the file is shown with visible escapes.
+  checked = check("mossglen-recording 1\ngame 1.0\x1b[2J\n");
+  EXPECT_EQ(checked.status, 2);
+  EXPECT_NE(checked.errors.find("made by mossglen 1.0\\e[2J; this is"), std::string::npos) << checked.errors;
   checked = check("#include <stdio.h>\n");
   EXPECT_EQ(checked.status, 2);
   EXPECT_NE(checked.errors.find("this is not a recording of the game"), std::string::npos) << checked.errors;
