@@ -94,10 +94,18 @@ int main(int argc, char** argv) {
     std::fputs("mossglen: another game is running in this folder; finish it first.\n", stderr);
     return 1;
   }
-  save::FolderStore folder(".");
+  // Under the lock, before anything is read: a save that a crash cut short
+  // is completed or undone here.
+  save::FolderStore store(".");
+  try {
+    store.recover();
+  } catch (const save::FileSystemFailure& failure) {
+    std::fprintf(stderr, "mossglen: %s\n", failure.what());
+    return 1;
+  }
   std::unique_ptr<replay::Recorder> recorder;
   if (recording.mode == replay::RecordingOption::Mode::Record) {
-    recorder = replay::startRecording(recording.file, folder.folder(), folder, problem);
+    recorder = replay::startRecording(recording.file, store.folder(), store, problem);
     if (!recorder) {
       std::fprintf(stderr, "mossglen: %s\n", problem.c_str());
       return 1;
@@ -105,7 +113,7 @@ int main(int argc, char** argv) {
   }
   const int status = console::runInTerminal([&](console::Device& device) {
     console::SystemClock clock;
-    return replay::playRecorded(device, clock, folder, recorder.get());
+    return replay::playRecorded(device, clock, store, recorder.get());
   });
   if (recorder) {
     recorder->end(status);

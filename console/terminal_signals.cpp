@@ -9,6 +9,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "console/stop_at_once.h"
+
 namespace console {
 
 namespace {
@@ -29,6 +31,16 @@ std::array<char, 256> gResetBytes{};
 std::size_t gResetLength = 0;
 std::array<struct sigaction, kCaughtSignals.size()> gPrevious{};
 
+// Restores the terminal and ends the program, from the handler or from a
+// StopAtOnce scope.
+void exitAtOnce(int signal) {
+  tcsetattr(gTerminalFd, TCSANOW, &gTerminalModes);
+  [[maybe_unused]] const auto written = write(gTerminalFd, gResetBytes.data(), gResetLength);
+  _exit(128 + signal);
+}
+
+int pendingStopSignal() { return gEmergencyArmed.load() != 0 ? gStopSignal.load() : 0; }
+
 void onSignal(int signal) {
   const int savedErrno = errno;
   if (signal == SIGWINCH) {
@@ -37,12 +49,10 @@ void onSignal(int signal) {
     gSuspended.store(1);
   } else {
     int none = 0;
-    if (!gStopSignal.compare_exchange_strong(none, signal) && gEmergencyArmed.load() != 0) {
-      // A second stop signal: the program did not get back to a wait.
-      tcsetattr(gTerminalFd, TCSANOW, &gTerminalModes);
-      [[maybe_unused]] const auto written = write(gTerminalFd, gResetBytes.data(), gResetLength);
-      _exit(128 + signal);
-    }
+    const bool first = gStopSignal.compare_exchange_strong(none, signal);
+    // A second stop signal (the program did not get back to a wait), or one
+    // inside work that may wait on the system and is safe to cut.
+    if ((!first || insideStopAtOnce()) && gEmergencyArmed.load() != 0) exitAtOnce(signal);
   }
   const int wakeFd = gWakeFd.load();
   if (wakeFd >= 0) {
@@ -88,6 +98,7 @@ void SignalCatcher::release() {
     sigaction(kCaughtSignals[index], &gPrevious[index], nullptr);
   }
   gEmergencyArmed.store(0);
+  setStopAtOnceExit(nullptr, nullptr);
   gWakeFd.store(-1);
   installed_ = false;
 }
@@ -110,6 +121,7 @@ void SignalCatcher::armEmergencyExit(int terminalFd, const termios& modes, const
   gResetLength = resetBytes.size() < gResetBytes.size() ? resetBytes.size() : gResetBytes.size();
   std::memcpy(gResetBytes.data(), resetBytes.data(), gResetLength);
   gEmergencyArmed.store(1);
+  setStopAtOnceExit(exitAtOnce, pendingStopSignal);
 }
 
 }  // namespace console

@@ -7,7 +7,8 @@
 // polls that pipe with standard input and then restores the terminal itself,
 // in normal code. Should the program not
 // come back to a wait, a second stop signal restores the terminal modes
-// straight from the handler and exits at once with 128 + the signal.
+// straight from the handler and exits at once with 128 + the signal; so does
+// the first one inside a StopAtOnce scope (console/stop_at_once.h).
 #pragma once
 
 #include <termios.h>

@@ -47,6 +47,41 @@ void rolledValue(console::Console& console, int row, int column, std::string_vie
   console.printNumber(value, kLineEnd);
 }
 
+void writeNewCharacter(Game& game) {
+  // The starting kit is row A of each catalog, but the starting coat's
+  // defense bonus is 1, not the row's.
+  const CatalogItem& weapon = weaponCatalog.front();
+  const CatalogItem& armor = armorCatalog.front();
+  constexpr double kStartingArmorBonus = 1;
+
+  save::CharacterRecord& c = game.character;
+  save::StatsRecord& s = game.stats;
+  c.experience = 1;
+  c.level = 1;
+  c.monsterFights = kFightsPerDay;
+  c.gold = 500;
+  c.weapon = std::string(weapon.storedName);
+  c.armor = std::string(armor.storedName);
+  c.hitPoints = c.maxHitPoints;
+  c.playerFights = 3;
+  c.bankGold = 0;
+  c.attack = s.strength + weapon.bonus;
+  c.defense = s.armorClass + kStartingArmorBonus;
+  c.gems = 0;
+  game.files.writeCharacter(c);
+  game.files.writeSavedFlag();
+  s.masterFoughtToday = save::kNo;
+  s.spareFlag = save::kNo;
+  s.weaponNumber = weapon.number;
+  s.spareNumber = 0;
+  s.armorNumber = armor.number;
+  s.weaponPrice = weapon.price;
+  s.armorPrice = armor.price;
+  s.weaponBonus = weapon.bonus;
+  s.armorBonus = kStartingArmorBonus;
+  game.files.writeStats(s);
+}
+
 }  // namespace
 
 int attributeModifier(int value) {
@@ -198,38 +233,9 @@ ScreenId triesUsed(Game& game) {
 }
 
 ScreenId newCharacter(Game& game) {
-  // The starting kit is row A of each catalog, but the starting coat's
-  // defense bonus is 1, not the row's.
-  const CatalogItem& weapon = weaponCatalog.front();
-  const CatalogItem& armor = armorCatalog.front();
-  constexpr double kStartingArmorBonus = 1;
-
-  save::CharacterRecord& c = game.character;
-  save::StatsRecord& s = game.stats;
-  c.experience = 1;
-  c.level = 1;
-  c.monsterFights = kFightsPerDay;
-  c.gold = 500;
-  c.weapon = std::string(weapon.storedName);
-  c.armor = std::string(armor.storedName);
-  c.hitPoints = c.maxHitPoints;
-  c.playerFights = 3;
-  c.bankGold = 0;
-  c.attack = s.strength + weapon.bonus;
-  c.defense = s.armorClass + kStartingArmorBonus;
-  c.gems = 0;
-  game.files.writeCharacter(c);
-  game.files.writeSavedFlag();
-  s.masterFoughtToday = save::kNo;
-  s.spareFlag = save::kNo;
-  s.weaponNumber = weapon.number;
-  s.spareNumber = 0;
-  s.armorNumber = armor.number;
-  s.weaponPrice = weapon.price;
-  s.armorPrice = armor.price;
-  s.weaponBonus = weapon.bonus;
-  s.armorBonus = kStartingArmorBonus;
-  game.files.writeStats(s);
+  // PLAYER.DAT, PSAV.DAT and statz.dat are saved as one unit: a crash among
+  // them never leaves a character flagged as existing without its statz.dat.
+  game.files.asOneUnit([&] { writeNewCharacter(game); });
   return ScreenId::WeatherScreen;
 }
 

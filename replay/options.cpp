@@ -9,6 +9,7 @@
 #include "replay/check.h"
 #include "replay/recorded_inputs.h"
 #include "replay/viewer.h"
+#include "save/file_io.h"
 
 namespace replay {
 
@@ -26,8 +27,15 @@ constexpr OptionName kOptions[] = {
     {"--watch", RecordingOption::Mode::Watch},
 };
 
-// The names the game keeps in its folder; a recording never takes one.
-constexpr const char* kLockFile = ".mossglen.lock";
+// True for the names the game keeps in its folder: its files, the commit
+// record and the temporary files of a save. A recording never takes one.
+bool gameFolderName(const std::string& name) {
+  if (name == save::kCommitRecordFile || name.rfind(save::kTemporaryPrefix, 0) == 0) return true;
+  for (const char* file : kGameFiles) {
+    if (name == file) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -83,9 +91,7 @@ std::unique_ptr<Recorder> startRecording(const std::filesystem::path& file, cons
   const std::string fileName = file.filename().string();
   const bool inFolder = std::filesystem::weakly_canonical(std::filesystem::absolute(file).parent_path(), ignored) ==
                         std::filesystem::weakly_canonical(folder, ignored);
-  bool gameFile = fileName == kLockFile;
-  for (const char* name : kGameFiles) gameFile = gameFile || fileName == name;
-  if (inFolder && gameFile) {
+  if (inFolder && gameFolderName(fileName)) {
     error = "the recording " + console::visibleText(file.string()) + " would take the place of a game file";
     return nullptr;
   }

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <optional>
 
 #include "game/dispatcher.h"
 #include "save/file_io.h"
@@ -239,18 +238,15 @@ struct Player::Inputs {
       if (!report.empty()) {
         in_.differ("save " + std::to_string(in_.saves_) + " " + in_.where() + " wrote other bytes:\n" + report);
       }
-      std::size_t replaced = files.size();
-      std::optional<save::FileSystemFailure> failure;
+      // A failed save leaves the files as they were; a read after it finds
+      // them as the recording says.
       if (const Event* next = in_.peek(); next != nullptr && next->kind == Event::Kind::SaveFailed) {
         const Event failed = in_.take({Event::Kind::SaveFailed}, "saved");
-        replaced = 0;
-        while (replaced < files.size() && files[replaced].name != failed.name) ++replaced;
-        failure.emplace(failed.text, failed.name);
+        throw save::FileSystemFailure(failed.text, failed.name);
       }
-      for (std::size_t i = 0; i < replaced; ++i) {
-        in_.files_[files[i].name] = FileState{FileState::Kind::Present, {files[i].bytes, false}, {}};
+      for (const save::FileWrite& file : files) {
+        in_.files_[file.name] = FileState{FileState::Kind::Present, {file.bytes, false}, {}};
       }
-      if (failure) throw *failure;
     }
 
    private:

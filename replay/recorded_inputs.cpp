@@ -22,13 +22,6 @@ std::vector<ScreenRow> changedRows(const console::Screen& before, const console:
   return rows;
 }
 
-std::size_t filesReplacedBefore(const std::vector<save::FileWrite>& files, const std::string& failed) {
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    if (files[i].name == failed) return i;
-  }
-  return 0;
-}
-
 void RecordingDevice::mirror(const console::Screen& screen, console::CursorState cursor) {
   device_.mirror(screen, cursor);
   Event event;
@@ -79,7 +72,7 @@ std::string RecordingClock::dateText() {
 
 std::optional<save::FileContents> RecordingStore::read(const std::string& name) {
   FileState now = readState(store_, name);
-  if (!(now == known_[name])) {
+  if (unknown_.erase(name) > 0 || !(now == known_[name])) {
     Event event;
     event.kind = Event::Kind::File;
     event.name = name;
@@ -106,10 +99,9 @@ void RecordingStore::replace(const std::vector<save::FileWrite>& files) {
     failedEvent.name = failed;
     failedEvent.text = failure.what();
     recorder_.write(std::move(failedEvent));
-    const std::size_t replaced = filesReplacedBefore(files, failed);
-    for (std::size_t i = 0; i < replaced; ++i) {
-      known_[files[i].name] = FileState{FileState::Kind::Present, {files[i].bytes, false}, {}};
-    }
+    // A save fails as one unit, but what a later read finds is the store's
+    // to say (a save that counted may be completed only at the next start).
+    for (const save::FileWrite& file : files) unknown_.insert(file.name);
     recorder_.flush();
     throw;
   }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 
 #include "console/clock.h"
@@ -48,7 +49,8 @@ class RecordingClock final : public console::Clock {
 
 // Saves are recorded and then done, the recording flushed after each. A
 // read that finds a file otherwise than the game last left it (changed from
-// outside) is recorded too, so that a replay reads the same.
+// outside, or by a save that failed) is recorded too, so that a replay reads
+// the same.
 class RecordingStore final : public save::FileStore {
  public:
   RecordingStore(save::FileStore& store, Recorder& recorder)
@@ -61,13 +63,10 @@ class RecordingStore final : public save::FileStore {
   save::FileStore& store_;
   Recorder& recorder_;
   std::map<std::string, FileState> known_;
+  std::set<std::string> unknown_;  // files of a failed save: read as found
 };
 
 // Rows of `now` that differ from `before`, as a screen event's rows.
 std::vector<ScreenRow> changedRows(const console::Screen& before, const console::Screen& now);
-
-// The files of a save that failed at the file named `failed`: the files
-// before it were replaced, the rest were not.
-std::size_t filesReplacedBefore(const std::vector<save::FileWrite>& files, const std::string& failed);
 
 }  // namespace replay

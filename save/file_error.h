@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "console/console.h"
+#include "console/error_place.h"
 
 namespace save {
 

@@ -180,30 +180,31 @@ TEST_F(CreationTest, TheNewCharacterOfTheExampleRollWritesTheExampleLines) {
   EXPECT_EQ(game.stats, wandererStats());
 }
 
-TEST_F(CreationTest, TheFilesAreWrittenPlayerThenFlagThenStats) {
-  // A file that cannot be written stops the program; the files before it in
-  // the order are already written, those after it are not.
+TEST_F(CreationTest, TheThreeFilesAreSavedAsOneUnit) {
+  // A file that cannot be written stops the program, and none of the three
+  // is written: never a character flagged in PSAV.DAT without its files.
   const struct {
-    const char* blocked;
-    bool player, flag, stats;
-  } cases[] = {
-      {"PLAYER.DAT", false, false, false},
-      {"PSAV.DAT", true, false, false},
-      {"statz.dat", true, true, false},
-  };
+    std::string blocked;
+    const char* place;
+  } cases[] = {{"PLAYER.DAT", "1B3C:0050"}, {"PSAV.DAT", "1B3C:0070"}, {"statz.dat", "1B3C:0060"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.blocked);
     for (const char* name : {"PLAYER.DAT", "PSAV.DAT", "statz.dat"}) std::filesystem::remove_all(folder / name);
-    std::filesystem::create_directory(folder / c.blocked);  // cannot be opened as a file
+    if (c.blocked != "PSAV.DAT") folder.write("PSAV.DAT", "0\r\n");
+    std::filesystem::create_directory(folder / c.blocked);  // cannot be replaced by a file
     game.character = wanderer();
     game.stats = wandererStats();
+    console.clearScreen();
     EXPECT_EQ(run(ScreenId::NewCharacter), 1);
-    // The blocked name is a folder, never a written file.
-    EXPECT_EQ(std::filesystem::is_regular_file(folder / "PLAYER.DAT"), c.player);
-    EXPECT_EQ(std::filesystem::is_regular_file(folder / "PSAV.DAT"), c.flag);
-    EXPECT_EQ(std::filesystem::is_regular_file(folder / "statz.dat"), c.stats);
-    if (c.flag) {
-      EXPECT_EQ(folder.read("PSAV.DAT"), "1\r\n");
+    // The message runs on from row 2 to row 3.
+    EXPECT_EQ(row(2) + row(3), "Cannot replace " + c.blocked + ": Is a directory in module MAIN     at address " + c.place);
+    for (const std::string name : {"PLAYER.DAT", "statz.dat"}) {
+      if (name != c.blocked) {
+        EXPECT_FALSE(folder.has(name)) << name;
+      }
+    }
+    if (c.blocked != "PSAV.DAT") {
+      EXPECT_EQ(folder.read("PSAV.DAT"), "0\r\n");
     }
   }
 }

@@ -29,7 +29,8 @@ int findClock(const std::function<bool(ReferenceDraws&, int hundredths)>& wanted
 GameFixture::GameFixture() : files(folder.path()) {}
 
 void GameFixture::saveCharacter(const save::CharacterRecord& character, const save::StatsRecord& stats) {
-  files.saveCharacter(character, stats);
+  folder.write("PLAYER.DAT", save::characterFileBytes(character));
+  folder.write("statz.dat", save::statsFileBytes(stats));
   folder.write("PSAV.DAT", "1\r\n");
   folder.write("TIME.DAT", "\"" + clock.dateText() + "\"\r\n");
 }

@@ -63,7 +63,8 @@ class GameFixture : public ::testing::Test {
   GameFixture();
 
   // A saved character with PSAV.DAT 1 and TIME.DAT holding today's date, so
-  // a start goes straight to the weather screen.
+  // a start goes straight to the weather screen: the four files as an ended
+  // game leaves them.
   void saveCharacter(const save::CharacterRecord& character, const save::StatsRecord& stats);
 
   // Runs the screen loop from `first` until the program ends or the script

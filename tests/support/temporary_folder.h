@@ -17,7 +17,7 @@
 #include <system_error>
 #include <vector>
 
-#include "save/folder_lock.h"
+#include "save/file_store.h"
 
 namespace support {
 
@@ -60,13 +60,13 @@ class TemporaryFolder {
     std::filesystem::remove(path_ / name, ignored);
   }
   bool has(const std::string& name) const { return std::filesystem::exists(path_ / name); }
-  // The names in the folder, sorted, leaving out the lock file that a running
-  // game keeps beside the save files.
+  // The names in the folder, sorted, leaving out the commit record that a
+  // running game keeps beside the save files.
   std::vector<std::string> names() const {
     std::vector<std::string> found;
     for (const auto& entry : std::filesystem::directory_iterator(path_)) {
       const std::string name = entry.path().filename().string();
-      if (name != save::kLockFile) found.push_back(name);
+      if (name != save::kCommitRecordFile) found.push_back(name);
     }
     std::sort(found.begin(), found.end());
     return found;
