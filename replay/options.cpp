@@ -68,7 +68,9 @@ bool takeRecordingOption(std::vector<std::string>& args, RecordingOption& option
       return false;
     }
     option.mode = found->mode;
-    option.file = file;
+    // Named from where the program starts, whatever folder the game then
+    // plays in.
+    option.file = std::filesystem::absolute(file);
     args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i + (separate ? 2 : 1)));
   }
   return true;

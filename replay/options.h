@@ -23,8 +23,9 @@ struct RecordingOption {
   std::filesystem::path file;
 };
 
-// Takes the recording option out of `args`. False, with `error` set, when
-// one has no file or more than one is given.
+// Takes the recording option out of `args`, its file made absolute (from
+// the current folder). False, with `error` set, when one has no file or more
+// than one is given.
 bool takeRecordingOption(std::vector<std::string>& args, RecordingOption& option, std::string& error);
 
 // Replay, check or watch: the exit status.

@@ -114,7 +114,7 @@ TEST_F(Recording, AnUnreadableRecordingEndsWithStatusTwoAndItsReason) {
       {"--watch", "notes.txt", "this is not a recording of the game"},
       {"--check", "cut.rec", "the recording is cut short: its line 3 is not whole"},
       {"--replay", "old.rec", "the recording was made by mossglen 0.1.0; this is mossglen "},
-      {"--check", "missing.rec", "cannot read the recording missing.rec: No such file or directory"},
+      {"--check", "missing.rec", "/missing.rec: No such file or directory"},
   };
   for (const Case& c : cases) {
     const CommandResult result = runCommand("cd " + shellQuote(folder.path().string()) + " && " +

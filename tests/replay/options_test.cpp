@@ -40,7 +40,8 @@ TEST(RecordingOptions, EachOptionTakesItsFileAndLeavesTheRest) {
     std::string error;
     EXPECT_EQ(takeRecordingOption(args, option, error), c.taken) << ::testing::PrintToString(c.args);
     EXPECT_EQ(option.mode, c.mode) << ::testing::PrintToString(c.args);
-    EXPECT_EQ(option.file, c.file) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(option.file, c.file.empty() ? std::filesystem::path() : std::filesystem::absolute(c.file))
+        << ::testing::PrintToString(c.args);
     if (c.taken) {
       EXPECT_EQ(args, c.left) << ::testing::PrintToString(c.args);
     }
