@@ -74,6 +74,17 @@ void measureRecording(const Options& options, Report& report) {
     }
   };
   configure(benchmark::RegisterBenchmark("recorded", [&](benchmark::State& state) { keys(recording, state); }));
+  // A key typed into a line entry: one row changes.
+  console::Screen typed = town;
+  typed.at(24, 1).character = 'x';
+  configure(benchmark::RegisterBenchmark("recordedOneRow", [&](benchmark::State& state) {
+    bool odd = false;
+    for (auto _ : state) {
+      recording.mirror(odd ? typed : town, console::CursorState{});
+      benchmark::DoNotOptimize(recording.readKey(std::nullopt));
+      odd = !odd;
+    }
+  }));
   configure(benchmark::RegisterBenchmark("unrecorded", [&](benchmark::State& state) { keys(silent, state); }));
   KeepAggregates kept;
   benchmark::RunSpecifiedBenchmarks(&kept);
@@ -86,6 +97,8 @@ void measureRecording(const Options& options, Report& report) {
   report.add({"recorder's work per key (median)", format(cost, 2, "us"),
               "a key without recorder " + format(unrecorded, 2, "us"), "<= 20 us (1% of the 2 ms key-to-screen goal)",
               options.shortRun ? std::optional<bool>() : std::optional<bool>(cost <= 20.0)});
+  report.note("a key that changes one row (a letter typed into a name): " +
+              format(kept.values.at("recordedOneRow/median") - unrecorded, 2, "us") + " (median)");
 }
 
 }  // namespace bench
