@@ -1,93 +1,73 @@
-// The program entry: reads the command line, opens the terminal and runs the
-// game in the current folder (recorded with --record), or plays a recording.
+// The program entry: reads the command line, enters the game folder, opens
+// the terminal and runs the game (recorded with --record), or plays a
+// recording.
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
 #include <memory>
 #include <optional>
-#include <string>
+#include <span>
 #include <system_error>
 #include <utility>
-#include <vector>
 
 #include "console/terminal_device.h"
-#include "replay/options.h"
+#include "console/visible_text.h"
+#include "game/dispatcher.h"
+#include "game/error_stop_note.h"
+#include "launch/command_line.h"
+#include "replay/check.h"
+#include "replay/recorded_game.h"
+#include "replay/viewer.h"
 #include "save/folder_lock.h"
-
-namespace {
-
-constexpr const char* kUsage =
-    "usage: mossglen [--help | --version | --record=FILE | --replay=FILE | --check=FILE | --watch=FILE]\n";
-
-constexpr const char* kHelp =
-    "Mossglen: a text-mode fantasy role-playing game for an 80 x 25 terminal.\n"
-    "\n"
-    "usage: mossglen [--help | --version | --record=FILE | --replay=FILE | --check=FILE | --watch=FILE]\n"
-    "\n"
-    "Run it with no argument inside a game folder; it keeps its files there:\n"
-    "  PLAYER.DAT, statz.dat  the character (saved at the bank, the shops, the\n"
-    "                         training grounds, fights, healing, the stats)\n"
-    "  PSAV.DAT               1 once a character exists\n"
-    "  TIME.DAT               the date of the last new day\n"
-    "A new game folder starts from the pair installed in share/mossglen/new-game:\n"
-    "  mkdir ~/mossglen && cd ~/mossglen\n"
-    "  cp /usr/local/share/mossglen/new-game/* . && mossglen\n"
-    "Each calendar day brings 15 monster fights and multiplies the bank by 16.\n"
-    "\n"
-    "Town square: F)ight  H)ouse of healing  B)ank  W)eapons  A)rmor  T)raining\n"
-    "             V)iew yourself  I)nn  X)pert menu  Q)uit  ? redraw\n"
-    "             1, 2 the weapon and armor price lists\n"
-    "Places: L leaves (Q the healer, R runs from a monster); Y/N answer; any key\n"
-    "at <MORE>.\n"
-    "Typing a name or amount: Enter ends it, Backspace erases, Esc clears.\n"
-    "\n"
-    "Terminal: at least 80 x 25, 16 colours best, a UTF-8 locale for the box\n"
-    "characters, and TERM naming a known type (xterm-256color, screen, linux).\n"
-    "\n"
-    "Recordings: --record=FILE records the game as it is played (a new FILE);\n"
-    "--replay=FILE plays it again at its pace (space pauses, + and - change the\n"
-    "speed, Enter skips a wait, q leaves); --watch=FILE follows a game being\n"
-    "recorded; --check=FILE replays it without a terminal and compares every save\n"
-    "and screen (exit 0 all match, 1 a difference, 2 an unreadable recording).\n"
-    "None of the three touches a game file.\n"
-    "\n"
-    "Exit status: 0 ended, 1 file error, another game in this folder or an\n"
-    "unusable terminal, 2 bad arguments, 128+N after signal N.\n"
-    "More in mossglen(6).\n";
-
-}  // namespace
+#include "save/game_folder.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  replay::RecordingOption recording;
-  std::string problem;
-  if (!replay::takeRecordingOption(args, recording, problem)) {
-    std::fprintf(stderr, "mossglen: %s\n%s", problem.c_str(), kUsage);
+  const char* const* arguments = argc > 0 ? argv + 1 : argv;
+  const launch::ParsedCommandLine commandLine =
+      launch::parseCommandLine(std::span(arguments, argc > 0 ? static_cast<std::size_t>(argc - 1) : 0U));
+  if (!commandLine.error.empty()) {
+    std::fprintf(stderr, "mossglen: %s\n%s", commandLine.error.c_str(), launch::usageText().c_str());
     return 2;
   }
-  if (recording.mode != replay::RecordingOption::Mode::Play && recording.mode != replay::RecordingOption::Mode::Record) {
-    if (!args.empty()) {
-      std::fputs(kUsage, stderr);
-      return 2;
-    }
-    return replay::runRecordingMode(recording);
+  const launch::Options& options = commandLine.options;
+  if (options.help) {
+    std::fputs(launch::helpText().c_str(), stdout);
+    return 0;
   }
-  if (!args.empty()) {
-    if (args.size() == 1 && args[0] == "--help") {
-      std::fputs(kHelp, stdout);
-      return 0;
+  if (options.version) {
+    std::printf("mossglen %s\n", MOSSGLEN_VERSION);
+    return 0;
+  }
+  // A recording played back needs no game folder and takes no lock.
+  using RecordingMode = launch::Options::Recording::Mode;
+  if (options.recording) {
+    switch (options.recording->mode) {
+      case RecordingMode::Replay: return replay::replayInTerminal(options.recording->file);
+      case RecordingMode::Check: return replay::checkRecordingFile(options.recording->file, std::cout, std::cerr);
+      case RecordingMode::Watch: return replay::watchInTerminal(options.recording->file);
+      case RecordingMode::Record: break;
     }
-    if (args.size() == 1 && args[0] == "--version") {
-      std::printf("mossglen %s\n", MOSSGLEN_VERSION);
-      return 0;
-    }
-    std::fputs(kUsage, stderr);
-    return 2;
+  }
+  // A recording is named from where the program starts.
+  std::optional<std::filesystem::path> recordingFile;
+  if (options.recording) recordingFile = std::filesystem::absolute(options.recording->file);
+  // The game folder becomes the current folder before anything else, so the
+  // lock, the save files and their errors work there as in any folder.
+  try {
+    if (options.folder) save::enterGameFolder(*options.folder);
+    if (options.defaultFolder)
+      save::enterGameFolder(save::defaultGameFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")));
+  } catch (const save::GameFolderError& error) {
+    std::fprintf(stderr, "mossglen: %s\n", error.what());
+    return 1;
   }
   // Two games in one folder would overwrite each other's character.
   std::optional<save::FolderLock> lock;
   try {
     if (auto acquired = save::FolderLock::acquire(".")) lock.emplace(std::move(*acquired));
   } catch (const std::system_error& error) {
-    std::fprintf(stderr, "mossglen: %s\n", error.what());
+    std::fprintf(stderr, "mossglen: %s\n", console::visibleText(error.what()).c_str());
     return 1;
   }
   if (!lock) {
@@ -100,26 +80,36 @@ int main(int argc, char** argv) {
   try {
     store.recover();
   } catch (const save::FileSystemFailure& failure) {
-    std::fprintf(stderr, "mossglen: %s\n", failure.what());
+    std::fprintf(stderr, "mossglen: %s\n", console::visibleText(failure.what()).c_str());
     return 1;
   }
   std::unique_ptr<replay::Recorder> recorder;
-  if (recording.mode == replay::RecordingOption::Mode::Record) {
-    recorder = replay::startRecording(recording.file, store.folder(), store, problem);
+  if (recordingFile) {
+    std::string problem;
+    recorder = replay::startRecording(*recordingFile, store.folder(), store, problem);
     if (!recorder) {
       std::fprintf(stderr, "mossglen: %s\n", problem.c_str());
       return 1;
     }
   }
-  const int status = console::runInTerminal([&](console::Device& device) {
+  std::optional<save::FileError> stoppedBy;
+  const int status = console::runInTerminal([&store, &stoppedBy, &recorder](console::Device& device) {
     console::SystemClock clock;
-    return replay::playRecorded(device, clock, store, recorder.get());
+    game::RunEnd end = replay::playRecorded(device, clock, store, recorder.get());
+    stoppedBy = std::move(end.stoppedBy);
+    return end.status;
   });
   if (recorder) {
     recorder->end(status);
     if (!recorder->failure().empty()) {
       std::fprintf(stderr, "mossglen: the recording stopped early: %s\n", recorder->failure().c_str());
     }
+  }
+  // Said once the terminal is the shell's again, below the game's last screen.
+  if (stoppedBy) {
+    std::error_code unknown;
+    const std::filesystem::path folder = std::filesystem::current_path(unknown);
+    std::fputs(game::errorStopNote(*stoppedBy, unknown ? std::filesystem::path(".") : folder).c_str(), stderr);
   }
   return status;
 }

@@ -223,7 +223,7 @@ void measureLongRun(const Options& options, Report& report) {
               std::to_string(device.mirrors()) + " mirrors in " + format(seconds, 1, "s") + " (" +
               format(seconds / static_cast<double>(lateScreens) * 1e6, 2, "us") + " per screen, saves included)");
   std::string tenths = "resident memory (KiB) from the first thousand on, by tenths of the run:";
-  for (const Sample& sample : device.samples()) tenths += " " + std::to_string(sample.resident / 1024);
+  for (const Sample& sample : device.samples()) tenths.append(" ").append(std::to_string(sample.resident / 1024));
   report.note(tenths);
   const std::string after = "after " + std::to_string(earlyScreens) + ": ";
   report.add({"resident memory at the end", kibibytes(late.resident), after + kibibytes(early.resident), "no growth",

@@ -68,12 +68,18 @@ std::string magnitudeForm(double value, Precision precision) {
   const int P = precision.digits;
   if (e >= -P && e <= P && n + e <= P) {
     if (e >= 0) return kept + std::string(static_cast<std::size_t>(e), '0');
-    if (n + e <= 0) return "." + std::string(static_cast<std::size_t>(-(n + e)), '0') + kept;
+    if (n + e <= 0) {
+      // Built by appending: g++ 12 takes a text put in front of a new string
+      // for an overlapping copy (-Wrestrict) when it inlines the insertion.
+      std::string fraction(".");
+      fraction.append(static_cast<std::size_t>(-(n + e)), '0').append(kept);
+      return fraction;
+    }
     return kept.substr(0, static_cast<std::size_t>(n + e)) + "." + kept.substr(static_cast<std::size_t>(n + e));
   }
 
   std::string form(1, kept[0]);
-  if (n > 1) form += "." + kept.substr(1);
+  if (n > 1) form.append(".").append(kept, 1);
   const int shown = e + n - 1;
   form += precision.exponentLetter;
   form += shown < 0 ? '-' : '+';

@@ -15,7 +15,7 @@ namespace console {
 
 namespace {
 
-constexpr std::array kCaughtSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP};
+constexpr std::array kCaughtSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT};
 
 // Shared with the handler: only lock-free atomics and data written before
 // the handler can read it.
@@ -23,6 +23,7 @@ static_assert(std::atomic<int>::is_always_lock_free);
 std::atomic<int> gStopSignal{0};
 std::atomic<int> gResized{0};
 std::atomic<int> gSuspended{0};
+std::atomic<int> gContinued{0};
 std::atomic<int> gWakeFd{-1};
 std::atomic<int> gEmergencyArmed{0};
 int gTerminalFd = -1;
@@ -47,6 +48,8 @@ void onSignal(int signal) {
     gResized.store(1);
   } else if (signal == SIGTSTP) {
     gSuspended.store(1);
+  } else if (signal == SIGCONT) {
+    gContinued.store(1);
   } else {
     int none = 0;
     const bool first = gStopSignal.compare_exchange_strong(none, signal);
@@ -62,6 +65,15 @@ void onSignal(int signal) {
   errno = savedErrno;
 }
 
+struct sigaction handlerAction() {
+  struct sigaction action {};
+  action.sa_handler = onSignal;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : kCaughtSignals) sigaddset(&action.sa_mask, signal);
+  return action;
+}
+
 }  // namespace
 
 SignalCatcher::SignalCatcher() {
@@ -72,18 +84,26 @@ SignalCatcher::SignalCatcher() {
   gStopSignal.store(0);
   gResized.store(0);
   gSuspended.store(0);
+  gContinued.store(0);
   gEmergencyArmed.store(0);
   gWakeFd.store(writeFd_);
 
-  struct sigaction action {};
-  action.sa_handler = onSignal;
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  for (const int signal : kCaughtSignals) sigaddset(&action.sa_mask, signal);
+  const struct sigaction action = handlerAction();
   for (std::size_t index = 0; index < kCaughtSignals.size(); ++index) {
     sigaction(kCaughtSignals[index], &action, &gPrevious[index]);
   }
   installed_ = true;
+}
+
+void SignalCatcher::stopAsSuspended() {
+  struct sigaction stops {};
+  stops.sa_handler = SIG_DFL;
+  sigemptyset(&stops.sa_mask);
+  sigaction(SIGTSTP, &stops, nullptr);
+  raise(SIGTSTP);  // the program stops here until SIGCONT
+  const struct sigaction action = handlerAction();
+  sigaction(SIGTSTP, &action, nullptr);
+  gContinued.store(0);
 }
 
 SignalCatcher::~SignalCatcher() {
@@ -110,6 +130,7 @@ SignalCatcher::Events SignalCatcher::take() {
   Events events;
   events.resized = gResized.exchange(0) != 0;
   events.suspended = gSuspended.exchange(0) != 0;
+  events.continued = gContinued.exchange(0) != 0;
   events.stopSignal = gStopSignal.load();
   return events;
 }

@@ -85,24 +85,26 @@ ScreenFunction screenFunction(ScreenId id) {
   return nullptr;  // the end of the program runs nothing
 }
 
-int runScreens(Game& game, ScreenId first) {
+RunEnd playScreens(Game& game, ScreenId first) {
   try {
     for (ScreenId screen = first; screen != ScreenId::End;) {
       screen = screenFunction(screen)(game);
     }
     game.console.show();
-    return 0;
+    return RunEnd{};
   } catch (const save::FileError& error) {
     game.console.runtimeErrorStop(error.what(), error.place());
-    return 1;
+    return RunEnd{1, error};
   }
 }
 
-int playGame(console::Device& device, console::Clock& clock, save::FileStore& store) {
+int runScreens(Game& game, ScreenId first) { return playScreens(game, first).status; }
+
+RunEnd playGame(console::Device& device, console::Clock& clock, save::FileStore& store) {
   console::Console console(device, clock);
   save::GameFiles files(store);
   Game game(console, files);
-  return runScreens(game);
+  return playScreens(game);
 }
 
 }  // namespace game

@@ -1,7 +1,10 @@
 // The screen loop: runs screens one after another until the program ends.
 #pragma once
 
+#include <optional>
+
 #include "game/game.h"
+#include "save/file_error.h"
 
 namespace game {
 
@@ -14,8 +17,16 @@ ScreenFunction screenFunction(ScreenId id);
 // console::InputClosed when the keyboard goes away.
 int runScreens(Game& game, ScreenId first = ScreenId::Startup);
 
+// How a run ended: its exit status, and the failure the error stop showed.
+struct RunEnd {
+  int status = 0;
+  std::optional<save::FileError> stoppedBy;
+};
+// runScreens, telling also what stopped the run.
+RunEnd playScreens(Game& game, ScreenId first = ScreenId::Startup);
+
 // A whole game on these inputs (keys and screen, clock, files): the console,
 // the game files and the records made for it, and the screens from the start.
-int playGame(console::Device& device, console::Clock& clock, save::FileStore& store);
+RunEnd playGame(console::Device& device, console::Clock& clock, save::FileStore& store);
 
 }  // namespace game

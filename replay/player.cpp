@@ -135,13 +135,23 @@ struct Player::Inputs {
   }
 
   [[noreturn]] void differ(const std::string& what) const {
-    std::string report = "The replay differs from the recording: " + what;
+    std::string report = "The replay differs from the recording: ";
+    report += what;
+    if (keys_.empty()) {
+      report += "No key came before it.\n";
+      throw Difference{report};
+    }
     const std::size_t from = keys_.size() > kKeysShown ? keys_.size() - kKeysShown : 0;
-    report += keys_.empty() ? std::string("No key came before it.\n")
-                            : "The keys before it (the last " + std::to_string(keys_.size() - from) + " of " +
-                                  std::to_string(keys_.size()) + "):";
-    for (std::size_t i = from; i < keys_.size(); ++i) report += " " + keyName(keys_[i]);
-    if (!keys_.empty()) report += "\n";
+    report += "The keys before it (the last ";
+    report += std::to_string(keys_.size() - from);
+    report += " of ";
+    report += std::to_string(keys_.size());
+    report += "):";
+    for (std::size_t i = from; i < keys_.size(); ++i) {
+      report += ' ';
+      report += keyName(keys_[i]);
+    }
+    report += '\n';
     throw Difference{report};
   }
 
@@ -281,7 +291,7 @@ int Player::play() {
   Inputs& in = *inputs_;
   int status = 0;
   try {
-    status = game::playGame(in.device_, in.clock_, in.store_);
+    status = game::playGame(in.device_, in.clock_, in.store_).status;
   } catch (const console::InputClosed&) {
     if (!in.closed_) throw;  // the viewer's own terminal went away
   }

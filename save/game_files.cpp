@@ -31,7 +31,7 @@ console::ErrorPlace placeOf(Step step) { return {kSegment, step}; }
 [[noreturn]] void failRead(const ItemReader& reader, const char* fileName, Step step) {
   switch (reader.problem().value_or(ReadProblem::PastEnd)) {
     case ReadProblem::PastEnd:
-      throw FileError(kInputPastEnd, placeOf(step));
+      throw FileError(kInputPastEnd, placeOf(step), fileName);
     case ReadProblem::NotANumber:
       throw FileError(std::string("Bad number in ") + fileName, placeOf(step));
     case ReadProblem::TooLarge:
@@ -39,7 +39,7 @@ console::ErrorPlace placeOf(Step step) { return {kSegment, step}; }
     case ReadProblem::TooLong:
       throw FileError(std::string("Input too long in ") + fileName, placeOf(step));
   }
-  throw FileError(kInputPastEnd, placeOf(step));
+  throw FileError(kInputPastEnd, placeOf(step), fileName);
 }
 
 // Where statz.dat's first line ends, among its items.
@@ -128,7 +128,7 @@ FileContents readFile(FileStore& store, const std::vector<FileWrite>* unit, cons
   } catch (const FileSystemFailure& failure) {
     throw FileError(failure.what(), placeOf(step));
   }
-  if (!contents) throw FileError(kFileNotFound, placeOf(step));
+  if (!contents) throw FileError(kFileNotFound, placeOf(step), name);
   return std::move(*contents);
 }
 

@@ -4,11 +4,26 @@
 set -eu
 
 packages="g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux"
+# The SSH host's tests run a private sshd and the ssh client.
+packages="$packages openssh-server openssh-client"
+# The browser gateway runs on node and builds node-pty with node-gyp (python3,
+# make, the node headers); its tests drive chromium and pin the game's clock
+# with faketime so that two runs draw the same screens.
+packages="$packages python3 make chromium faketime"
+command -v node >/dev/null 2>&1 || packages="$packages nodejs"
+command -v npm >/dev/null 2>&1 || packages="$packages npm"
+[ -f /usr/include/node/node.h ] || packages="$packages libnode-dev"
 # The benchmarks count the game's writes with strace and check a session
 # with valgrind (make bench asks for them).
 if [ "${MOSSGLEN_BENCH_DEPS:-}" = 1 ]; then
   packages="$packages strace valgrind"
 fi
+# The package test and make package build a .deb (dpkg-deb, dpkg-shlibdeps
+# and file, which CPack uses to find the programs) and check it with lintian.
+if [ "${MOSSGLEN_PACKAGE_DEPS:-}" = 1 ]; then
+  packages="$packages dpkg-dev file lintian"
+fi
+# clang builds the fuzz targets and the clang builds of CI.
 if [ "${MOSSGLEN_FUZZ_DEPS:-}" = 1 ]; then
   packages="$packages clang libclang-rt-14-dev"
 fi
@@ -21,7 +36,11 @@ for package in $packages; do
     *) missing="$missing $package" ;;
   esac
 done
-[ -z "$missing" ] && exit 0
+web_deps="$(dirname "$0")/install-web-deps.sh"
+if [ -z "$missing" ]; then
+  sh "$web_deps"
+  exit 0
+fi
 
 echo "Installing build packages:$missing"
 if [ "$(id -u)" -eq 0 ]; then
@@ -34,5 +53,23 @@ else
 fi
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -q
+# Installing openssh-server would start the machine's sshd where an init
+# system runs one: a policy that forbids starting services keeps it stopped
+# for the length of the install (an existing policy is left as it is).
+policy=/usr/sbin/policy-rc.d
+own_policy=""
+case "$missing" in
+  *openssh-server*)
+    if [ ! -e "$policy" ]; then
+      printf '#!/bin/sh\n# Left by an interrupted install of the build packages: remove it.\nexit 101\n' | $sudo tee "$policy" >/dev/null
+      $sudo chmod 0755 "$policy"
+      own_policy=1
+    fi
+    ;;
+esac
+status=0
 # shellcheck disable=SC2086
-$sudo apt-get install -y -q --no-install-recommends $missing
+$sudo apt-get install -y -q --no-install-recommends $missing || status=$?
+[ -n "$own_policy" ] && $sudo rm -f "$policy"
+[ "$status" -eq 0 ] || exit "$status"
+sh "$web_deps"

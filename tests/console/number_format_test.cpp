@@ -76,7 +76,7 @@ TEST(NumberFormat, WholeNumbersBelowTheDoublePrecisionAreTheirDigits) {
     value = (value * 6364136223846793005ULL + 1442695040888963407ULL);
     const std::uint64_t whole = value % 1000000000000000ULL;  // below 10^15
     EXPECT_EQ(fileNumber(static_cast<double>(whole)), std::to_string(whole));
-    EXPECT_EQ(fileNumber(-static_cast<double>(whole)), whole == 0 ? "0" : "-" + std::to_string(whole));
+    EXPECT_EQ(fileNumber(-static_cast<double>(whole)), std::to_string(-static_cast<std::int64_t>(whole)));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "journey.h"
+#include "new_game_folder.h"
 
 namespace e2e {
 namespace {
@@ -48,9 +49,7 @@ TEST_F(FirstPlay, CreationTheTownSquareAndQuitting) {
   ASSERT_TRUE(game.started());
 
   ASSERT_TRUE(game.waitFor("Press a key, bub")) << game.pane();
-  EXPECT_TRUE(rowsAre(game.rows(), {"", "", "", "", "", "", "", "", "", placed({{20, "Ya wanna play?"}}),
-                                     placed({{20, "(Y)es"}}), placed({{20, "(N)o"}}), "",
-                                     placed({{20, "<Press a key, bub>"}})}));
+  EXPECT_TRUE(rowsAre(game.rows(), wannaPlayRows()));
 
   game.type("y");
   ASSERT_TRUE(game.waitFor("What's your name bub?")) << game.pane();
@@ -130,10 +129,8 @@ TEST_F(FirstPlay, CreationTheTownSquareAndQuitting) {
   ASSERT_TRUE(game.waitFor("Your choice, Wanderer?")) << game.pane();
   EXPECT_TRUE(rowsAre(game.rows(), square));
 
-  // The last screen stays after the end, as text: the game leaves the
-  // terminal's alternate screen and shows its last screen again. (Its colours
-  // are checked by the scripted tests; here they would be read in a race with
-  // the end of the program.)
+  // The last screen stays after the end as the game drew it on the normal
+  // screen. (Its colours after the end are checked by the last-screen tests.)
   game.type("q");
   EXPECT_EQ(game.waitForExit(), 0) << game.pane();
   ASSERT_TRUE(game.waitFor("RETURNING TO THE MUNDANE WORLD...")) << game.pane();
@@ -155,10 +152,7 @@ TEST_F(FirstPlay, CreationTheTownSquareAndQuitting) {
 TEST_F(FirstPlay, NoOnWannaPlayEndsAtOnceAndWritesNothing) {
   TmuxSession game(folder.path(), shellQuote(program));
   ASSERT_TRUE(game.started());
-  ASSERT_TRUE(game.waitFor("Press a key, bub")) << game.pane();
-  game.type("n");
-  EXPECT_EQ(game.waitForExit(), 0) << game.pane();
-  EXPECT_EQ(from(game.rows(), 10, 20), "Ya wanna play?") << game.pane();
+  ASSERT_NO_FATAL_FAILURE(declineCreation(game));
   expectNothingWritten();
 }
 

@@ -180,4 +180,19 @@ void Journey::quit(const TmuxSession& game) const {
   EXPECT_EQ(stamps(), before);
 }
 
+int Journey::pressUntilEnded(const TmuxSession& game) {
+  int status = -1;
+  for (int tries = 0; tries < 40 && status < 0; ++tries) {
+    game.type("x");
+    status = game.waitForExit(std::chrono::milliseconds(250));
+  }
+  return status;
+}
+
+void Journey::toNameEntry(const TmuxSession& game) {
+  ASSERT_TRUE(shows(game, "Press a key, bub"));
+  game.type("y");
+  ASSERT_TRUE(shows(game, "What's your name bub?"));
+}
+
 }  // namespace e2e

@@ -75,6 +75,13 @@ class Journey : public ::testing::Test {
   // file written.
   void quit(const TmuxSession& game) const;
 
+  // Presses keys until the error stop takes one (it waits a moment and drops
+  // keys typed before it asks); the exit status.
+  static int pressUntilEnded(const TmuxSession& game);
+
+  // From the first screen of a new game to the name entry of the creation.
+  static void toNameEntry(const TmuxSession& game);
+
   std::string program;
   PlayFolder folder;
   std::string greeting;  // the town square's, for this run

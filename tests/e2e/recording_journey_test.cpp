@@ -99,6 +99,24 @@ TEST_F(Recording, AReplayPlaysAtItsPaceAndQLeavesIt) {
   EXPECT_EQ(left.waitForExit(std::chrono::milliseconds(3000)), 0) << left.pane();
 }
 
+TEST_F(Recording, WithAFolderOptionTheRecordingIsNamedFromWhereTheGameStarts) {
+  // The game plays in a new folder below; the recording lands where the
+  // command was typed.
+  const std::string command = shellQuote(program) + " --folder=games/new --record=first.rec";
+  TmuxSession game(records.path(), command);
+  ASSERT_TRUE(game.started());
+  ASSERT_TRUE(game.waitFor("Ya wanna play?")) << game.pane();
+  game.type("n");
+  EXPECT_EQ(game.waitForExit(), 0) << game.pane();
+  ASSERT_TRUE(records.has("first.rec"));
+  EXPECT_FALSE(std::filesystem::exists(records.path() / "games/new/first.rec"));
+  const std::string recording = records.read("first.rec");
+  EXPECT_NE(recording.find("\nfile PSAV.DAT \"0\\r\\n\"\n"), std::string::npos) << recording;
+  EXPECT_NE(recording.find(" key \"n\"\n"), std::string::npos) << recording;
+  const CommandResult checked = runCommand(withOption("--check", records.path() / "first.rec"));
+  EXPECT_EQ(checked.status, 0) << checked.output;
+}
+
 TEST_F(Recording, AnUnreadableRecordingEndsWithStatusTwoAndItsReason) {
   folder.write("notes.txt", "Dear diary\n");
   folder.write("cut.rec", "mossglen-recording 1\ngame 1.0.0\nterm");
@@ -114,7 +132,7 @@ TEST_F(Recording, AnUnreadableRecordingEndsWithStatusTwoAndItsReason) {
       {"--watch", "notes.txt", "this is not a recording of the game"},
       {"--check", "cut.rec", "the recording is cut short: its line 3 is not whole"},
       {"--replay", "old.rec", "the recording was made by mossglen 0.1.0; this is mossglen "},
-      {"--check", "missing.rec", "/missing.rec: No such file or directory"},
+      {"--check", "missing.rec", "cannot read the recording missing.rec: No such file or directory"},
   };
   for (const Case& c : cases) {
     const CommandResult result = runCommand("cd " + shellQuote(folder.path().string()) + " && " +

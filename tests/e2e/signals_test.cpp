@@ -102,8 +102,8 @@ TEST_P(Signals, LeaveTheTerminalAsItWasAndTheSavesWhole) {
   ASSERT_NO_FATAL_FAILURE(goTo(game, place, saved));
   const int pid = game.programPid(programName());
   ASSERT_GT(pid, 0) << game.pane();
-  // The game has the terminal in its own modes now.
-  EXPECT_EQ(game.paneFormat("#{alternate_on}"), "1");
+  // The game draws on the normal screen, so that its last screen stays.
+  EXPECT_EQ(game.paneFormat("#{alternate_on}"), "0");
   if (place == Place::TownSquare) {
     EXPECT_EQ(game.paneFormat("#{cursor_flag}"), "0");
   }
@@ -130,19 +130,7 @@ INSTANTIATE_TEST_SUITE_P(AtFourPlaces, Signals,
                          });
 
 // The error stop's own way out, a key, also leaves the terminal as it was.
-class ErrorStop : public Journey {
- protected:
-  // Presses keys until the stop takes one (it waits a moment and drops keys
-  // typed before it asks); the exit status.
-  static int pressUntilEnded(const TmuxSession& game) {
-    int status = -1;
-    for (int tries = 0; tries < 40 && status < 0; ++tries) {
-      game.type("x");
-      status = game.waitForExit(std::chrono::milliseconds(250));
-    }
-    return status;
-  }
-};
+class ErrorStop : public Journey {};
 
 TEST_F(ErrorStop, AKeyEndsItWithTheTerminalAsItWas) {
   folder.remove("TIME.DAT");

@@ -48,7 +48,7 @@ inline PlayedGame playRecorded(std::string_view keys, save::FileStore& store, co
     RecordingClock recordingClock(clock, *recorder);
     RecordingStore recordingStore(store, *recorder);
     try {
-      played.status = game::playGame(recordingDevice, recordingClock, recordingStore);
+      played.status = game::playGame(recordingDevice, recordingClock, recordingStore).status;
     } catch (const console::InputClosed&) {
       played.status = 0;
     }

@@ -95,6 +95,7 @@ TEST(ItemReader, EveryKindOfLineEndSeparatesItems) {
 TEST(ItemReader, TextItems) {
   const std::string megabyte(1 << 20, 'A');
   const std::string longest(kLongestText, 'A');
+  const std::string longestB(kLongestText, 'B');
   struct Case {
     std::string bytes;
     std::string text;  // the first item
@@ -124,7 +125,7 @@ TEST(ItemReader, TextItems) {
       {"\"" + megabyte + "\",x", longest, "x"},
       {megabyte + ",x", longest, "x"},
       {std::string(300, '"') + "x"  + ",y", "", "y"},
-      {"\"" + std::string(kLongestText, 'B') + "\",x", std::string(kLongestText, 'B'), "x"},
+      {"\"" + longestB + "\",x", longestB, "x"},
       {std::string(kLongestText, 'C') + "\"\"D,x", std::string(kLongestText, 'C'), "x"},
   };
   for (const auto& c : cases) {

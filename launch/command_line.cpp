@@ -1,0 +1,178 @@
+#include "launch/command_line.h"
+
+#include <string_view>
+
+#include "console/visible_text.h"
+
+namespace launch {
+
+namespace {
+
+// What an option does to the options: an error text when it cannot be taken
+// (a second folder, an empty value), else "".
+using TakeOption = std::string (*)(Options& options, std::string_view value);
+
+struct OptionRow {
+  std::string_view name;  // without the leading "--"
+  bool takesValue;
+  TakeOption take;
+};
+
+std::string quoted(std::string_view text) { return std::string("'").append(console::visibleText(text)).append("'"); }
+
+// Both folder options name the one folder the game plays in.
+std::string oneFolderOnly(const Options& options) {
+  if (options.folder || options.defaultFolder) return "give only one of --folder and --default-folder";
+  return "";
+}
+
+// One recording option at most; each names its file.
+std::string takeRecording(Options& options, Options::Recording::Mode mode, std::string_view name,
+                          std::string_view value) {
+  if (options.recording) return "give only one of --record, --replay, --check and --watch";
+  if (value.empty()) return "--" + std::string(name) + " needs the name of a recording (--" + std::string(name) + "=FILE)";
+  options.recording = Options::Recording{mode, std::string(value)};
+  return "";
+}
+
+using RecordingMode = Options::Recording::Mode;
+
+constexpr OptionRow kOptions[] = {
+    {"help", false, [](Options& options, std::string_view) { options.help = true; return std::string(); }},
+    {"version", false, [](Options& options, std::string_view) { options.version = true; return std::string(); }},
+    {"folder", true,
+     [](Options& options, std::string_view value) {
+       if (std::string error = oneFolderOnly(options); !error.empty()) return error;
+       if (value.empty()) return std::string("--folder needs the name of a folder (--folder=DIR)");
+       options.folder = std::string(value);
+       return std::string();
+     }},
+    {"default-folder", false,
+     [](Options& options, std::string_view) {
+       if (std::string error = oneFolderOnly(options); !error.empty()) return error;
+       options.defaultFolder = true;
+       return std::string();
+     }},
+    {"record", true,
+     [](Options& options, std::string_view value) { return takeRecording(options, RecordingMode::Record, "record", value); }},
+    {"replay", true,
+     [](Options& options, std::string_view value) { return takeRecording(options, RecordingMode::Replay, "replay", value); }},
+    {"check", true,
+     [](Options& options, std::string_view value) { return takeRecording(options, RecordingMode::Check, "check", value); }},
+    {"watch", true,
+     [](Options& options, std::string_view value) { return takeRecording(options, RecordingMode::Watch, "watch", value); }},
+};
+
+// What no single option can tell: a recording played back has no game folder.
+std::string checkTogether(const Options& options) {
+  if (options.recording && options.recording->mode != RecordingMode::Record && (options.folder || options.defaultFolder)) {
+    return "--replay, --check and --watch play a recording and take no game folder";
+  }
+  return "";
+}
+
+const OptionRow* findOption(std::string_view name) {
+  for (const OptionRow& row : kOptions)
+    if (row.name == name) return &row;
+  return nullptr;
+}
+
+}  // namespace
+
+ParsedCommandLine parseCommandLine(std::span<const char* const> arguments) {
+  ParsedCommandLine parsed;
+  for (std::size_t i = 0; i < arguments.size() && parsed.error.empty(); ++i) {
+    const std::string_view argument = arguments[i];
+    if (argument == "--") {
+      if (i + 1 < arguments.size()) parsed.error = "unexpected argument " + quoted(arguments[i + 1]);
+      break;
+    }
+    if (argument.substr(0, 2) != "--") {
+      parsed.error = argument.size() > 1 && argument[0] == '-' ? "unknown option " + quoted(argument)
+                                                               : "unexpected argument " + quoted(argument);
+      break;
+    }
+    const std::size_t equals = argument.find('=');
+    const std::string_view name = argument.substr(2, equals == std::string_view::npos ? std::string_view::npos : equals - 2);
+    const OptionRow* option = findOption(name);
+    if (option == nullptr) {
+      parsed.error = "unknown option " + quoted(argument.substr(0, equals));
+      break;
+    }
+    std::string_view value;
+    if (equals != std::string_view::npos) {
+      if (!option->takesValue) {
+        parsed.error = "--" + std::string(option->name) + " takes no value";
+        break;
+      }
+      value = argument.substr(equals + 1);
+    } else if (option->takesValue) {
+      if (i + 1 == arguments.size()) {
+        parsed.error = "--" + std::string(option->name) + " needs a value";
+        break;
+      }
+      value = arguments[++i];
+    }
+    parsed.error = option->take(parsed.options, value);
+  }
+  if (parsed.error.empty()) parsed.error = checkTogether(parsed.options);
+  return parsed;
+}
+
+const std::string& usageText() {
+  static const std::string text =
+      "usage: mossglen [--folder=DIR | --default-folder] [--record=FILE]\n"
+      "       mossglen --replay=FILE | --check=FILE | --watch=FILE\n"
+      "       mossglen --help | --version\n";
+  return text;
+}
+
+const std::string& helpText() {
+  static const std::string text =
+      "Mossglen: a text-mode fantasy role-playing game for an 80 x 25 terminal.\n"
+      "\n" +
+      usageText() +
+      "\n"
+      "  --folder=DIR      play in the game folder DIR (also --folder DIR)\n"
+      "  --default-folder  play in your own game folder, $XDG_DATA_HOME/mossglen\n"
+      "                    (~/.local/share/mossglen when XDG_DATA_HOME is unset)\n"
+      "  --record=FILE     record the game as it is played into FILE (a new file)\n"
+      "  --replay=FILE     play a recording again at its pace: space pauses, + and -\n"
+      "                    change the speed, Enter skips a wait, q leaves\n"
+      "  --watch=FILE      follow a game being recorded on this machine, live\n"
+      "  --check=FILE      replay a recording without a terminal and compare every\n"
+      "                    save and screen: exit 0 all match, 1 one differs\n"
+      "                    (these three touch no game file; a recording that cannot\n"
+      "                    be read ends them with status 2)\n"
+      "  --help            show this text and exit\n"
+      "  --version         show the version and exit\n"
+      "\n"
+      "With no option the game plays in the current folder. A folder named by an\n"
+      "option that does not exist yet is made (mode 0700) holding a new game; an\n"
+      "existing folder is used as it is. The game keeps its files in its folder:\n"
+      "  PLAYER.DAT, statz.dat  the character (saved at the bank, the shops, the\n"
+      "                         training grounds, fights, healing, the stats)\n"
+      "  PSAV.DAT               1 once a character exists\n"
+      "  TIME.DAT               the date of the last new day\n"
+      "A new game is PSAV.DAT holding 0 and TIME.DAT, installed in\n"
+      "  " MOSSGLEN_DATA_PATH "\n"
+      "Each calendar day brings 15 monster fights and multiplies the bank by 16.\n"
+      "\n"
+      "Town square: F)ight  H)ouse of healing  B)ank  W)eapons  A)rmor  T)raining\n"
+      "             V)iew yourself  I)nn  X)pert menu  Q)uit  ? redraw\n"
+      "             1, 2 the weapon and armor price lists\n"
+      "Places: L leaves (Q the healer, R runs from a monster); Y/N answer; any key\n"
+      "at <MORE>.\n"
+      "Typing a name or amount: Enter ends it, Backspace erases, Esc clears.\n"
+      "\n"
+      "Terminal: at least 80 x 25, 16 colours best, a UTF-8 locale for the box\n"
+      "characters, and TERM naming a known type (xterm-256color, screen, linux).\n"
+      "\n"
+      "Exit status: 0 ended, 1 file error, an unusable game folder, another game\n"
+      "in this folder or an unusable terminal, 2 bad arguments, 128+N after\n"
+      "signal N.\n"
+      "More in mossglen(6).\n";
+  return text;
+}
+
+}  // namespace launch

@@ -1,0 +1,49 @@
+// The command line of the program: which options were given and what they
+// ask for, or why the line was refused.
+//
+// Offered to: main, which acts on the options. Options are GNU style long
+// options: `--name`, and for those that take a value `--name=VALUE` or
+// `--name VALUE`; `--` ends the options. An option is added as a field of
+// Options and one row of the table in command_line.cpp, with its line in
+// the help text.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+
+namespace launch {
+
+struct Options {
+  bool help = false;
+  bool version = false;
+  // Where to play; neither set plays in the current folder.
+  std::optional<std::string> folder;  // --folder=DIR
+  bool defaultFolder = false;         // --default-folder
+  // --record=FILE records the game played; --replay, --check and --watch
+  // play a recording and take no game folder.
+  struct Recording {
+    enum class Mode { Record, Replay, Check, Watch };
+    Mode mode = Mode::Record;
+    std::string file;
+    bool operator==(const Recording&) const = default;
+  };
+  std::optional<Recording> recording;
+};
+
+struct ParsedCommandLine {
+  Options options;
+  // Why the line was refused (the program then shows it with the usage line
+  // and exits with status 2); empty when the line is fine.
+  std::string error;
+};
+
+// Reads the arguments after the program name.
+ParsedCommandLine parseCommandLine(std::span<const char* const> arguments);
+
+// The usage lines, each ending in a line end.
+const std::string& usageText();
+// The text of --help.
+const std::string& helpText();
+
+}  // namespace launch

@@ -1,0 +1,111 @@
+#include "launch/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace launch {
+namespace {
+
+ParsedCommandLine parse(const std::vector<const char*>& arguments) { return parseCommandLine(arguments); }
+
+struct Accepted {
+  std::vector<const char*> arguments{};
+  bool help = false;
+  bool version = false;
+  std::optional<std::string> folder{};
+  bool defaultFolder = false;
+  std::optional<Options::Recording> recording{};
+};
+
+using Mode = Options::Recording::Mode;
+
+TEST(CommandLine, ReadsEachOptionInEveryGnuSpelling) {
+  const Accepted cases[] = {
+      {.arguments = {}},
+      {.arguments = {"--help"}, .help = true},
+      {.arguments = {"--version"}, .version = true},
+      {.arguments = {"--folder=games/one"}, .folder = "games/one"},
+      {.arguments = {"--folder", "games/one"}, .folder = "games/one"},
+      // A value after "=" is taken whole, another "=" and a leading dash too.
+      {.arguments = {"--folder=a=b"}, .folder = "a=b"},
+      {.arguments = {"--folder", "--help"}, .folder = "--help"},
+      {.arguments = {"--folder=-x"}, .folder = "-x"},
+      {.arguments = {"--default-folder"}, .defaultFolder = true},
+      {.arguments = {"--default-folder", "--help"}, .help = true, .defaultFolder = true},
+      {.arguments = {"--folder=x", "--"}, .folder = "x"},
+      {.arguments = {"--record=day.rec"}, .recording = Options::Recording{Mode::Record, "day.rec"}},
+      {.arguments = {"--folder=x", "--record", "d.rec"}, .folder = "x", .recording = Options::Recording{Mode::Record, "d.rec"}},
+      {.arguments = {"--default-folder", "--record=a b"}, .defaultFolder = true, .recording = Options::Recording{Mode::Record, "a b"}},
+      {.arguments = {"--replay=t/g.rec"}, .recording = Options::Recording{Mode::Replay, "t/g.rec"}},
+      {.arguments = {"--check", "g.rec"}, .recording = Options::Recording{Mode::Check, "g.rec"}},
+      {.arguments = {"--watch=/tmp/w"}, .recording = Options::Recording{Mode::Watch, "/tmp/w"}},
+  };
+  for (const Accepted& c : cases) {
+    const ParsedCommandLine parsed = parse(c.arguments);
+    std::string line;
+    for (const char* argument : c.arguments) line += std::string(argument) + " ";
+    SCOPED_TRACE(line);
+    EXPECT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.help, c.help);
+    EXPECT_EQ(parsed.options.version, c.version);
+    EXPECT_EQ(parsed.options.folder, c.folder);
+    EXPECT_EQ(parsed.options.defaultFolder, c.defaultFolder);
+    EXPECT_EQ(parsed.options.recording, c.recording);
+  }
+}
+
+TEST(CommandLine, RefusesALineItCannotReadAndSaysWhy) {
+  const struct {
+    std::vector<const char*> arguments;
+    const char* error;
+  } cases[] = {
+      {{"play"}, "unexpected argument 'play'"},
+      {{"-"}, "unexpected argument '-'"},
+      {{"-h"}, "unknown option '-h'"},
+      {{"--fold=x"}, "unknown option '--fold'"},
+      {{"--helpme"}, "unknown option '--helpme'"},
+      {{"--"}, ""},
+      {{"--", "--help"}, "unexpected argument '--help'"},
+      {{"--help=yes"}, "--help takes no value"},
+      {{"--default-folder=x"}, "--default-folder takes no value"},
+      {{"--folder"}, "--folder needs a value"},
+      {{"--folder="}, "--folder needs the name of a folder (--folder=DIR)"},
+      {{"--folder", ""}, "--folder needs the name of a folder (--folder=DIR)"},
+      {{"--folder=a", "--folder=b"}, "give only one of --folder and --default-folder"},
+      {{"--folder=a", "--default-folder"}, "give only one of --folder and --default-folder"},
+      {{"--default-folder", "--folder", "a"}, "give only one of --folder and --default-folder"},
+      {{"--default-folder", "--default-folder"}, "give only one of --folder and --default-folder"},
+      {{"--record="}, "--record needs the name of a recording (--record=FILE)"},
+      {{"--watch"}, "--watch needs a value"},
+      {{"--check=a", "--replay=b"}, "give only one of --record, --replay, --check and --watch"},
+      {{"--record=a", "--record=b"}, "give only one of --record, --replay, --check and --watch"},
+      {{"--folder=x", "--replay=a"}, "--replay, --check and --watch play a recording and take no game folder"},
+      {{"--check=a", "--default-folder"}, "--replay, --check and --watch play a recording and take no game folder"},
+      // Whatever the line holds is quoted with its control bytes made visible.
+      {{"--\x1b[2J"}, "unknown option '--\\e[2J'"},
+      {{"\x1b]0;title\x07"}, "unexpected argument '\\e]0;title\\a'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    EXPECT_EQ(parse(c.arguments).error, c.error);
+  }
+}
+
+TEST(CommandLine, TheHelpShowsTheUsageEveryOptionAndWhereTheNewGameIsInstalled) {
+  const std::string& help = helpText();
+  EXPECT_NE(help.find(usageText()), std::string::npos);
+  for (const char* option : {"--folder=DIR", "--default-folder", "--record=FILE", "--replay=FILE", "--check=FILE",
+                             "--watch=FILE", "--help", "--version", "$XDG_DATA_HOME/mossglen",
+                             "~/.local/share/mossglen", MOSSGLEN_DATA_PATH})
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+  // Every line fits an 80-column terminal.
+  std::size_t start = 0;
+  for (std::size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)
+    EXPECT_LE(end - start, 79U) << help.substr(start, end - start);
+}
+
+}  // namespace
+}  // namespace launch
