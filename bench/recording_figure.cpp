@@ -65,27 +65,23 @@ void measureRecording(const Options& options, Report& report) {
   const auto configure = [repetitions](benchmark::internal::Benchmark* b) {
     b->Repetitions(repetitions)->ReportAggregatesOnly(true)->UseRealTime()->Unit(benchmark::kMicrosecond);
   };
-  const auto keys = [&](console::Device& device, benchmark::State& state) {
-    bool odd = false;
-    for (auto _ : state) {
-      device.mirror(odd ? stats : town, console::CursorState{});
-      benchmark::DoNotOptimize(device.readKey(std::nullopt));
-      odd = !odd;
-    }
+  // Keys that show the two screens in turn.
+  const auto keys = [](console::Device& device, const console::Screen& first, const console::Screen& second) {
+    return [&device, &first, &second](benchmark::State& state) {
+      bool odd = false;
+      for (auto _ : state) {
+        device.mirror(odd ? second : first, console::CursorState{});
+        benchmark::DoNotOptimize(device.readKey(std::nullopt));
+        odd = !odd;
+      }
+    };
   };
-  configure(benchmark::RegisterBenchmark("recorded", [&](benchmark::State& state) { keys(recording, state); }));
   // A key typed into a line entry: one row changes.
   console::Screen typed = town;
   typed.at(24, 1).character = 'x';
-  configure(benchmark::RegisterBenchmark("recordedOneRow", [&](benchmark::State& state) {
-    bool odd = false;
-    for (auto _ : state) {
-      recording.mirror(odd ? typed : town, console::CursorState{});
-      benchmark::DoNotOptimize(recording.readKey(std::nullopt));
-      odd = !odd;
-    }
-  }));
-  configure(benchmark::RegisterBenchmark("unrecorded", [&](benchmark::State& state) { keys(silent, state); }));
+  configure(benchmark::RegisterBenchmark("recorded", keys(recording, town, stats)));
+  configure(benchmark::RegisterBenchmark("recordedOneRow", keys(recording, town, typed)));
+  configure(benchmark::RegisterBenchmark("unrecorded", keys(silent, town, stats)));
   KeepAggregates kept;
   benchmark::RunSpecifiedBenchmarks(&kept);
   benchmark::ClearRegisteredBenchmarks();
