@@ -140,10 +140,11 @@ scenario_fights() {
   quit_game
 }
 
-# A weak character on another day attacks until the monster kills it.
+# A weak character, last played the day before, starts a new day and attacks
+# until the monster kills it.
 scenario_death() {
-  saved_game '"Quill",1,1,15,20," Club"," Coat",12," Female",2,14,3,0,1,0,0' \
-    '15,11,13,9," NO!"," NO!",1/0,1,500,500,10,1' "$(today)"
+  saved_game '"Quill",1,1,0,20," Club"," Coat",12," Female",1,2,3,0,1,0,0' \
+    '15,11,13,9," YES!"," NO!",1/0,1,500,500,10,1' "$(date -d yesterday +%m-%d-%Y)"
   start
   into_town
   press "approaches" f
