@@ -1,8 +1,11 @@
 // The program entry: reads the command line, enters the game folder, opens
-// the terminal and runs the game.
+// the terminal and runs the game (recorded with --record), or plays a
+// recording.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
+#include <memory>
 #include <optional>
 #include <span>
 #include <system_error>
@@ -13,6 +16,9 @@
 #include "game/dispatcher.h"
 #include "game/error_stop_note.h"
 #include "launch/command_line.h"
+#include "replay/check.h"
+#include "replay/recorded_game.h"
+#include "replay/viewer.h"
 #include "save/folder_lock.h"
 #include "save/game_folder.h"
 
@@ -33,6 +39,19 @@ int main(int argc, char** argv) {
     std::printf("mossglen %s\n", MOSSGLEN_VERSION);
     return 0;
   }
+  // A recording played back needs no game folder and takes no lock.
+  using RecordingMode = launch::Options::Recording::Mode;
+  if (options.recording) {
+    switch (options.recording->mode) {
+      case RecordingMode::Replay: return replay::replayInTerminal(options.recording->file);
+      case RecordingMode::Check: return replay::checkRecordingFile(options.recording->file, std::cout, std::cerr);
+      case RecordingMode::Watch: return replay::watchInTerminal(options.recording->file);
+      case RecordingMode::Record: break;
+    }
+  }
+  // A recording is named from where the program starts.
+  std::optional<std::filesystem::path> recordingFile;
+  if (options.recording) recordingFile = std::filesystem::absolute(options.recording->file);
   // The game folder becomes the current folder before anything else, so the
   // lock, the save files and their errors work there as in any folder.
   try {
@@ -64,16 +83,28 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mossglen: %s\n", console::visibleText(failure.what()).c_str());
     return 1;
   }
+  std::unique_ptr<replay::Recorder> recorder;
+  if (recordingFile) {
+    std::string problem;
+    recorder = replay::startRecording(*recordingFile, store.folder(), store, problem);
+    if (!recorder) {
+      std::fprintf(stderr, "mossglen: %s\n", problem.c_str());
+      return 1;
+    }
+  }
   std::optional<save::FileError> stoppedBy;
-  const int status = console::runInTerminal([&store, &stoppedBy](console::Device& device) {
+  const int status = console::runInTerminal([&store, &stoppedBy, &recorder](console::Device& device) {
     console::SystemClock clock;
-    console::Console console(device, clock);
-    save::GameFiles files(store);
-    game::Game game(console, files);
-    game::RunEnd end = game::playScreens(game);
+    game::RunEnd end = replay::playRecorded(device, clock, store, recorder.get());
     stoppedBy = std::move(end.stoppedBy);
     return end.status;
   });
+  if (recorder) {
+    recorder->end(status);
+    if (!recorder->failure().empty()) {
+      std::fprintf(stderr, "mossglen: the recording stopped early: %s\n", recorder->failure().c_str());
+    }
+  }
   // Said once the terminal is the shell's again, below the game's last screen.
   if (stoppedBy) {
     std::error_code unknown;

@@ -25,5 +25,7 @@ void measureLeaks(const Options& options, Report& report);
 void measureSaveCalls(const Options& options, Report& report);
 // Many games at once, each on its own terminal, beside as many references.
 void measureManyGames(const Options& options, Report& report);
+// The recorder's work per key, beside a key without it.
+void measureRecording(const Options& options, Report& report);
 
 }  // namespace bench

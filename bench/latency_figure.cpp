@@ -54,11 +54,15 @@ struct GameLatency {
 };
 
 // The game at the town square, "v" and a key back, `keys` times, in a game
-// folder prepared with the saved character.
-GameLatency gameKeyToScreen(const std::filesystem::path& game, const std::filesystem::path& folder, int keys) {
+// folder prepared with the saved character; recorded into that folder when
+// `recorded`.
+GameLatency gameKeyToScreen(const std::filesystem::path& game, const std::filesystem::path& folder, int keys,
+                            bool recorded = false) {
   GameLatency latency;
   latency.frames.resize(2);
-  PtySession session({game.string()}, folder);
+  std::vector<std::string> command = {game.string()};
+  if (recorded) command.push_back("--record=" + (folder / "latency.rec").string());
+  PtySession session(command, folder);
   Journey journey(session, kQuiet);
   journey.start("weather", weatherShown());
   journey.step("stats", " ", statsShown());
@@ -149,6 +153,19 @@ void measureKeyToScreen(const Options& options, Report& report) {
   const Spread saving = spreadOf(onDisk.toStats);
   addSpread(report, "saving key" + disk, onDisk.toStats, ref, "<= 2 ms", saving.ninetieth <= 2.0);
   addSpread(report, "non-saving key" + disk, onDisk.toTown, ref);
+
+  // What a recording costs: the same keys with --record, the recording on
+  // the same disk (written at every key, flushed at every save). Its own
+  // goal is figure 9's; this shows it beside the whole way to the screen.
+  {
+    const TemporaryFolder folder(options.diskFolder, "latency-");
+    prepareSavedToday(folder.path());
+    const Spread recorded = spreadOf(gameKeyToScreen(*game, folder.path(), keys, true).all);
+    report.add({"key to screen while recording, median", millisecondsText(recorded.median),
+                "unrecorded " + millisecondsText(all.median), "", std::nullopt});
+    report.add({"key to screen while recording, 90th percentile", millisecondsText(recorded.ninetieth),
+                "unrecorded " + millisecondsText(all.ninetieth), "", std::nullopt});
+  }
 
   // What the saves cost without a disk: the same keys with the game folder in
   // memory.

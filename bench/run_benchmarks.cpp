@@ -38,6 +38,7 @@ constexpr Group kGroups[] = {
     {'1', bench::measureJourney}, {'2', bench::measureKeyToScreen}, {'3', bench::measureStartUp},
     {'4', bench::measureIdle},    {'5', bench::measureLongRun},     {'5', bench::measureLeaks},
     {'6', bench::measureSaves},   {'7', bench::measureSaveCalls},   {'8', bench::measureManyGames},
+    {'9', bench::measureRecording},
 };
 
 }  // namespace

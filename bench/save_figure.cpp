@@ -8,10 +8,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <map>
 #include <string>
 #include <system_error>
 
+#include "aggregates.h"
 #include "figures.h"
 #include "game_folder.h"
 #include "support/wanderer.h"
@@ -24,21 +24,6 @@ namespace {
 
 double median(const std::vector<double>& v) { return percentile(v, 50); }
 double ninetyNinth(const std::vector<double>& v) { return percentile(v, 99); }
-
-// Keeps the aggregates of every benchmark run: "name/statistic" -> real time
-// of one iteration, in microseconds.
-class KeepAggregates final : public benchmark::BenchmarkReporter {
- public:
-  bool ReportContext(const Context&) override { return true; }
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.error_occurred) throw std::runtime_error(run.run_name.str() + ": " + run.error_message);
-      if (run.run_type != Run::RT_Aggregate) continue;
-      values[run.run_name.function_name + "/" + run.aggregate_name] = run.GetAdjustedRealTime();
-    }
-  }
-  std::map<std::string, double> values;
-};
 
 void plainWrite(const std::filesystem::path& path, const std::string& bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

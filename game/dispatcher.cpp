@@ -100,4 +100,11 @@ RunEnd playScreens(Game& game, ScreenId first) {
 
 int runScreens(Game& game, ScreenId first) { return playScreens(game, first).status; }
 
+RunEnd playGame(console::Device& device, console::Clock& clock, save::FileStore& store) {
+  console::Console console(device, clock);
+  save::GameFiles files(store);
+  Game game(console, files);
+  return playScreens(game);
+}
+
 }  // namespace game

@@ -25,4 +25,8 @@ struct RunEnd {
 // runScreens, telling also what stopped the run.
 RunEnd playScreens(Game& game, ScreenId first = ScreenId::Startup);
 
+// A whole game on these inputs (keys and screen, clock, files): the console,
+// the game files and the records made for it, and the screens from the start.
+RunEnd playGame(console::Device& device, console::Clock& clock, save::FileStore& store);
+
 }  // namespace game

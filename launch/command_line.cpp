@@ -26,6 +26,17 @@ std::string oneFolderOnly(const Options& options) {
   return "";
 }
 
+// One recording option at most; each names its file.
+std::string takeRecording(Options& options, Options::Recording::Mode mode, std::string_view name,
+                          std::string_view value) {
+  if (options.recording) return "give only one of --record, --replay, --check and --watch";
+  if (value.empty()) return "--" + std::string(name) + " needs the name of a recording (--" + std::string(name) + "=FILE)";
+  options.recording = Options::Recording{mode, std::string(value)};
+  return "";
+}
+
+using RecordingMode = Options::Recording::Mode;
+
 constexpr OptionRow kOptions[] = {
     {"help", false, [](Options& options, std::string_view) { options.help = true; return std::string(); }},
     {"version", false, [](Options& options, std::string_view) { options.version = true; return std::string(); }},
@@ -42,7 +53,23 @@ constexpr OptionRow kOptions[] = {
        options.defaultFolder = true;
        return std::string();
      }},
+    {"record", true,
+     [](Options& options, std::string_view value) { return takeRecording(options, RecordingMode::Record, "record", value); }},
+    {"replay", true,
+     [](Options& options, std::string_view value) { return takeRecording(options, RecordingMode::Replay, "replay", value); }},
+    {"check", true,
+     [](Options& options, std::string_view value) { return takeRecording(options, RecordingMode::Check, "check", value); }},
+    {"watch", true,
+     [](Options& options, std::string_view value) { return takeRecording(options, RecordingMode::Watch, "watch", value); }},
 };
+
+// What no single option can tell: a recording played back has no game folder.
+std::string checkTogether(const Options& options) {
+  if (options.recording && options.recording->mode != RecordingMode::Record && (options.folder || options.defaultFolder)) {
+    return "--replay, --check and --watch play a recording and take no game folder";
+  }
+  return "";
+}
 
 const OptionRow* findOption(std::string_view name) {
   for (const OptionRow& row : kOptions)
@@ -88,11 +115,15 @@ ParsedCommandLine parseCommandLine(std::span<const char* const> arguments) {
     }
     parsed.error = option->take(parsed.options, value);
   }
+  if (parsed.error.empty()) parsed.error = checkTogether(parsed.options);
   return parsed;
 }
 
 const std::string& usageText() {
-  static const std::string text = "usage: mossglen [--folder=DIR | --default-folder] [--help | --version]\n";
+  static const std::string text =
+      "usage: mossglen [--folder=DIR | --default-folder] [--record=FILE]\n"
+      "       mossglen --replay=FILE | --check=FILE | --watch=FILE\n"
+      "       mossglen --help | --version\n";
   return text;
 }
 
@@ -105,6 +136,14 @@ const std::string& helpText() {
       "  --folder=DIR      play in the game folder DIR (also --folder DIR)\n"
       "  --default-folder  play in your own game folder, $XDG_DATA_HOME/mossglen\n"
       "                    (~/.local/share/mossglen when XDG_DATA_HOME is unset)\n"
+      "  --record=FILE     record the game as it is played into FILE (a new file)\n"
+      "  --replay=FILE     play a recording again at its pace: space pauses, + and -\n"
+      "                    change the speed, Enter skips a wait, q leaves\n"
+      "  --watch=FILE      follow a game being recorded on this machine, live\n"
+      "  --check=FILE      replay a recording without a terminal and compare every\n"
+      "                    save and screen: exit 0 all match, 1 one differs\n"
+      "                    (these three touch no game file; a recording that cannot\n"
+      "                    be read ends them with status 2)\n"
       "  --help            show this text and exit\n"
       "  --version         show the version and exit\n"
       "\n"

@@ -20,6 +20,15 @@ struct Options {
   // Where to play; neither set plays in the current folder.
   std::optional<std::string> folder;  // --folder=DIR
   bool defaultFolder = false;         // --default-folder
+  // --record=FILE records the game played; --replay, --check and --watch
+  // play a recording and take no game folder.
+  struct Recording {
+    enum class Mode { Record, Replay, Check, Watch };
+    Mode mode = Mode::Record;
+    std::string file;
+    bool operator==(const Recording&) const = default;
+  };
+  std::optional<Recording> recording;
 };
 
 struct ParsedCommandLine {
@@ -32,7 +41,7 @@ struct ParsedCommandLine {
 // Reads the arguments after the program name.
 ParsedCommandLine parseCommandLine(std::span<const char* const> arguments);
 
-// The one usage line, ending in a line end.
+// The usage lines, each ending in a line end.
 const std::string& usageText();
 // The text of --help.
 const std::string& helpText();

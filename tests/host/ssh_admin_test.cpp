@@ -91,6 +91,7 @@ TEST_F(SshAdmin, RefusesBadNamesDuplicatesAndFilesThatAreNotOnePublicKey) {
   };
   const std::vector<Refusal> refusals = {
       {"../escape", other, badName},
+      {"--spectate", other, badName},
       {"a/b", other, badName},
       {"a b", other, badName},
       {"", other, badName},

@@ -46,7 +46,7 @@ TEST_F(SshPlay, ANewPlayerCreatesACharacterInTheirFolderAndFindsItNextTime) {
   expectedHostFiles.push_back("players");
   std::sort(expectedHostFiles.begin(), expectedHostFiles.end());
   EXPECT_EQ(namesIn(host.folder()), expectedHostFiles);
-  EXPECT_EQ(namesIn(host.players()), std::vector<std::string>{"alice"});
+  EXPECT_EQ(namesIn(host.players()), (std::vector<std::string>{".recordings", "alice"}));
   const auto folder = host.playerFolder("alice");
   EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"PLAYER.DAT", "PSAV.DAT", "TIME.DAT", "statz.dat"}));
   EXPECT_EQ(modeOf(folder), 0700u);

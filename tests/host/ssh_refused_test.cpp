@@ -95,7 +95,13 @@ class SshRefused : public SshTest {
   // folder or beside the players' folder.
   void expectNothingOutsideAlicesFolder() const {
     EXPECT_FALSE(std::filesystem::exists(marker())) << "a command of the client ran";
-    EXPECT_EQ(namesIn(host.players()), std::vector<std::string>{"alice"});
+    // Beside alice's folder, at most the recordings of alice's games.
+    std::vector<std::string> players = namesIn(host.players());
+    if (!players.empty() && players.front() == ".recordings") {
+      EXPECT_EQ(namesIn(host.players() / ".recordings"), std::vector<std::string>{"alice"});
+      players.erase(players.begin());
+    }
+    EXPECT_EQ(players, std::vector<std::string>{"alice"});
     EXPECT_EQ(namesIn(host.playerFolder("alice")),
               (std::vector<std::string>{"PLAYER.DAT", "PSAV.DAT", "TIME.DAT", "statz.dat"}));
     EXPECT_EQ(namesIn(host.folder()), hostFiles);
@@ -274,6 +280,7 @@ TEST_F(SshRefused, AKeyLineWhoseNameIsNotAPlainNameStartsNothing) {
       {"a key line whose name holds a newline", "\\\"$(printf 'a\\nb')\\\""},
       {"a key line whose name is empty", "\\\"\\\""},
       {"a key line with a name of 33 characters", std::string(33, 'a')},
+      {"a key line whose name starts with -", "-x"},
   };
   for (const BadLine& line : lines) {
     SCOPED_TRACE(line.what);

@@ -17,7 +17,10 @@ struct Accepted {
   bool version = false;
   std::optional<std::string> folder{};
   bool defaultFolder = false;
+  std::optional<Options::Recording> recording{};
 };
+
+using Mode = Options::Recording::Mode;
 
 TEST(CommandLine, ReadsEachOptionInEveryGnuSpelling) {
   const Accepted cases[] = {
@@ -33,6 +36,12 @@ TEST(CommandLine, ReadsEachOptionInEveryGnuSpelling) {
       {.arguments = {"--default-folder"}, .defaultFolder = true},
       {.arguments = {"--default-folder", "--help"}, .help = true, .defaultFolder = true},
       {.arguments = {"--folder=x", "--"}, .folder = "x"},
+      {.arguments = {"--record=day.rec"}, .recording = Options::Recording{Mode::Record, "day.rec"}},
+      {.arguments = {"--folder=x", "--record", "d.rec"}, .folder = "x", .recording = Options::Recording{Mode::Record, "d.rec"}},
+      {.arguments = {"--default-folder", "--record=a b"}, .defaultFolder = true, .recording = Options::Recording{Mode::Record, "a b"}},
+      {.arguments = {"--replay=t/g.rec"}, .recording = Options::Recording{Mode::Replay, "t/g.rec"}},
+      {.arguments = {"--check", "g.rec"}, .recording = Options::Recording{Mode::Check, "g.rec"}},
+      {.arguments = {"--watch=/tmp/w"}, .recording = Options::Recording{Mode::Watch, "/tmp/w"}},
   };
   for (const Accepted& c : cases) {
     const ParsedCommandLine parsed = parse(c.arguments);
@@ -44,6 +53,7 @@ TEST(CommandLine, ReadsEachOptionInEveryGnuSpelling) {
     EXPECT_EQ(parsed.options.version, c.version);
     EXPECT_EQ(parsed.options.folder, c.folder);
     EXPECT_EQ(parsed.options.defaultFolder, c.defaultFolder);
+    EXPECT_EQ(parsed.options.recording, c.recording);
   }
 }
 
@@ -68,6 +78,12 @@ TEST(CommandLine, RefusesALineItCannotReadAndSaysWhy) {
       {{"--folder=a", "--default-folder"}, "give only one of --folder and --default-folder"},
       {{"--default-folder", "--folder", "a"}, "give only one of --folder and --default-folder"},
       {{"--default-folder", "--default-folder"}, "give only one of --folder and --default-folder"},
+      {{"--record="}, "--record needs the name of a recording (--record=FILE)"},
+      {{"--watch"}, "--watch needs a value"},
+      {{"--check=a", "--replay=b"}, "give only one of --record, --replay, --check and --watch"},
+      {{"--record=a", "--record=b"}, "give only one of --record, --replay, --check and --watch"},
+      {{"--folder=x", "--replay=a"}, "--replay, --check and --watch play a recording and take no game folder"},
+      {{"--check=a", "--default-folder"}, "--replay, --check and --watch play a recording and take no game folder"},
       // Whatever the line holds is quoted with its control bytes made visible.
       {{"--\x1b[2J"}, "unknown option '--\\e[2J'"},
       {{"\x1b]0;title\x07"}, "unexpected argument '\\e]0;title\\a'"},
@@ -81,7 +97,8 @@ TEST(CommandLine, RefusesALineItCannotReadAndSaysWhy) {
 TEST(CommandLine, TheHelpShowsTheUsageEveryOptionAndWhereTheNewGameIsInstalled) {
   const std::string& help = helpText();
   EXPECT_NE(help.find(usageText()), std::string::npos);
-  for (const char* option : {"--folder=DIR", "--default-folder", "--help", "--version", "$XDG_DATA_HOME/mossglen",
+  for (const char* option : {"--folder=DIR", "--default-folder", "--record=FILE", "--replay=FILE", "--check=FILE",
+                             "--watch=FILE", "--help", "--version", "$XDG_DATA_HOME/mossglen",
                              "~/.local/share/mossglen", MOSSGLEN_DATA_PATH})
     EXPECT_NE(help.find(option), std::string::npos) << option;
   // Every line fits an 80-column terminal.
