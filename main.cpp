@@ -2,13 +2,16 @@
 // the terminal and runs the game.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <system_error>
 #include <utility>
 
 #include "console/terminal_device.h"
+#include "console/visible_text.h"
 #include "game/dispatcher.h"
+#include "game/error_stop_note.h"
 #include "launch/command_line.h"
 #include "save/folder_lock.h"
 #include "save/game_folder.h"
@@ -45,18 +48,37 @@ int main(int argc, char** argv) {
   try {
     if (auto acquired = save::FolderLock::acquire(".")) lock.emplace(std::move(*acquired));
   } catch (const std::system_error& error) {
-    std::fprintf(stderr, "mossglen: %s\n", error.what());
+    std::fprintf(stderr, "mossglen: %s\n", console::visibleText(error.what()).c_str());
     return 1;
   }
   if (!lock) {
     std::fputs("mossglen: another game is running in this folder; finish it first.\n", stderr);
     return 1;
   }
-  return console::runInTerminal([](console::Device& device) {
+  // Under the lock, before anything is read: a save that a crash cut short
+  // is completed or undone here.
+  save::FolderStore store(".");
+  try {
+    store.recover();
+  } catch (const save::FileSystemFailure& failure) {
+    std::fprintf(stderr, "mossglen: %s\n", console::visibleText(failure.what()).c_str());
+    return 1;
+  }
+  std::optional<save::FileError> stoppedBy;
+  const int status = console::runInTerminal([&store, &stoppedBy](console::Device& device) {
     console::SystemClock clock;
     console::Console console(device, clock);
-    save::GameFiles files(".");
+    save::GameFiles files(store);
     game::Game game(console, files);
-    return game::runScreens(game);
+    game::RunEnd end = game::playScreens(game);
+    stoppedBy = std::move(end.stoppedBy);
+    return end.status;
   });
+  // Said once the terminal is the shell's again, below the game's last screen.
+  if (stoppedBy) {
+    std::error_code unknown;
+    const std::filesystem::path folder = std::filesystem::current_path(unknown);
+    std::fputs(game::errorStopNote(*stoppedBy, unknown ? std::filesystem::path(".") : folder).c_str(), stderr);
+  }
+  return status;
 }

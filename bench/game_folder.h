@@ -5,21 +5,12 @@
 #include <filesystem>
 #include <string>
 
+#include "support/temporary_folder.h"
 
 namespace bench {
 
 // A fresh folder made under `base`, removed with everything in it at the end.
-class TemporaryFolder {
- public:
-  TemporaryFolder(const std::filesystem::path& base, const std::string& prefix);
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-  ~TemporaryFolder();
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using TemporaryFolder = support::TemporaryFolder;
 
 // The folder that holds this program (the build folder of the benchmarks).
 std::filesystem::path programFolder();

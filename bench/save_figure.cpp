@@ -2,6 +2,7 @@
 // files) timed one save at a time, beside a plain write of the same bytes into
 // the same files with no flush; and where a save's time goes. Timed with Google Benchmark: one iteration per
 // repetition, so that the percentiles are those of single saves.
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -166,12 +167,15 @@ void measureSaves(const Options& options, Report& report) {
   report.note("the same file work with the folder flushed once after both renames (3 flushes): " +
               format(lookUp(kept, "folderFlushedOnce/p50") / 1000.0, 3, "ms") + " median, " +
               format(lookUp(kept, "folderFlushedOnce/p99") / 1000.0, 3, "ms") + " 99th");
-  // The folder must hold the two files and nothing else: a save that failed
-  // quietly, or left its temporary file behind, would make the figure lie.
+  // The folder must hold the two files and nothing else (beside the commit
+  // record of the running saves): a save that failed quietly, or left its
+  // temporary file behind, would make the figure lie.
   if (files.readCharacter() != character || files.readStats() != stats) {
     throw std::runtime_error("the saved files do not read back as the records saved");
   }
-  const auto entries = std::distance(std::filesystem::directory_iterator(folder.path()), {});
+  const auto entries = std::count_if(std::filesystem::directory_iterator(folder.path()), {}, [](const auto& entry) {
+    return entry.path().filename() != save::kCommitRecordFile;
+  });
   if (entries != 2) throw std::runtime_error("the save folder holds " + std::to_string(entries) + " files, not 2");
 }
 

@@ -27,6 +27,7 @@
 
 #include "console/clock.h"
 #include "console/device.h"
+#include "console/error_place.h"
 #include "console/keys.h"
 #include "console/random.h"
 #include "console/screen.h"
@@ -36,12 +37,6 @@ namespace console {
 // For the line-end argument of printText and printNumber.
 inline constexpr bool kLineEnd = true;
 inline constexpr bool kStay = false;
-
-// The place shown by the error stop after " at address ": two 16-bit values.
-struct ErrorPlace {
-  unsigned segment = 0;
-  unsigned offset = 0;
-};
 
 class Console {
  public:

@@ -346,7 +346,10 @@ std::string FrameBuilder::textFrame(const std::vector<std::string>& lines) {
   pen_ = Pen{-1, -1, false, false, true};
   out_ += controls_.clearScreen;
   for (std::size_t index = 0; index < lines.size(); ++index) {
-    out_ += cursorAddress(static_cast<int>(index) + 1, 1);
+    // A window taller than the game's screen has rows the cache of
+    // addresses does not hold.
+    const int row = static_cast<int>(index) + 1;
+    out_ += row <= kRows ? cursorAddress(row, 1) : controls_.cursorAddress(row - 1, 0);
     out_ += lines[index];
   }
   if (cursorVisible_ != 0 && !controls_.hideCursor.empty()) {

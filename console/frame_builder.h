@@ -27,7 +27,8 @@ class FrameBuilder {
   std::string frame(const Screen& screen, CursorState cursor);
 
   // The bytes that clear the terminal and show `lines` from the top left,
-  // with the cursor hidden. The next frame draws everything again.
+  // with the cursor hidden; any number of lines, for a window of any height.
+  // The next frame draws everything again.
   std::string textFrame(const std::vector<std::string>& lines);
 
   // What the terminal shows is no longer known (it was resized, or left and

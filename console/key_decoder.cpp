@@ -215,7 +215,12 @@ void KeyDecoder::takeUtf8(unsigned char byte) {
   state_ = State::Ground;
   const bool valid = utf8Value_ >= utf8Lowest_ && utf8Value_ <= 0x10FFFF && (utf8Value_ < 0xD800 || utf8Value_ > 0xDFFF);
   if (!valid) return;
-  if (const auto character = cp437::byteFor(utf8Value_)) keys_.push_back(KeyText(1, static_cast<char>(*character)));
+  // A glyph whose byte is a control position (01 to 1F, 7F: the smileys,
+  // arrows, notes, the house) is dropped: as a key it would act as Backspace,
+  // Esc or Enter, and as a character of a name it would be saved as that
+  // control byte.
+  const auto character = cp437::byteFor(utf8Value_);
+  if (character && *character >= 0x20 && *character != 0x7F) keys_.push_back(KeyText(1, static_cast<char>(*character)));
 }
 
 void KeyDecoder::finishCsi(unsigned char final) {

@@ -6,7 +6,9 @@
 //
 // What comes out:
 // - Typed text is read as UTF-8; a character code page 437 holds becomes its
-//   byte as a one-character key, any other character is dropped.
+//   byte as a one-character key, any other character is dropped. A glyph that
+//   stands at a control position (U+263A ☺ is 01, U+25D8 ◘ 08, U+2190 ← 1B,
+//   U+2302 ⌂ 7F, ...) is dropped too: glyphs are never control keys.
 // - Enter (CR or LF) gives "\r", Backspace (DEL or BS) "\b", Tab "\t"; other
 //   control bytes but NUL are keys of their own, as a PC keyboard gives them.
 // - Escape sequences (CSI "ESC [" and SS3 "ESC O" forms, with or without

@@ -51,21 +51,15 @@ TerminalCell terminalCell(const Cell& cell, const TerminalTraits& traits) {
   return shown;
 }
 
-std::string screenAsText(const Screen& screen, cp437::GlyphSet glyphs) {
-  std::array<std::u32string, kRows> rows;
-  int lastRow = 0;
-  for (int row = 1; row <= kRows; ++row) {
-    std::u32string& line = rows[static_cast<std::size_t>(row - 1)];
-    for (int column = 1; column <= kColumns; ++column) line += cp437::displayed(screen.at(row, column).character, glyphs);
-    line.erase(line.find_last_not_of(U' ') + 1);
-    if (!line.empty()) lastRow = row;
+int lastRowShown(const Screen& screen) {
+  for (int row = kRows; row >= 1; --row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      const Cell& cell = screen.at(row, column);
+      const bool blank = cell.character == ' ' || cell.character == 0 || cell.character == 0xFF;
+      if (cell.background != 0 || !blank) return row;
+    }
   }
-  std::string text;
-  for (int row = 1; row <= lastRow; ++row) {
-    for (const char32_t glyph : rows[static_cast<std::size_t>(row - 1)]) text += cp437::utf8(glyph);
-    text += '\n';
-  }
-  return text;
+  return 0;
 }
 
 }  // namespace console

@@ -55,9 +55,9 @@ int terminalColour(int paletteColour);
 
 TerminalCell terminalCell(const Cell& cell, const TerminalTraits& traits);
 
-// The screen as plain text lines, for the terminal once the game has ended:
-// rows 1 to the last row holding a visible glyph, trailing blanks dropped,
-// each line ended by '\n'; glyphs in UTF-8 or as ASCII approximations.
-std::string screenAsText(const Screen& screen, cp437::GlyphSet glyphs);
+// The last row (1 to 25) on which the screen shows anything: a glyph that is
+// not blank, or a background other than black; 0 when it shows nothing. The
+// cursor goes below it when the game ends.
+int lastRowShown(const Screen& screen);
 
 }  // namespace console

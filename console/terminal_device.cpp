@@ -6,6 +6,12 @@
 // together with the pipe the signal handlers write to, and decoded by the
 // KeyDecoder, so that waiting blocks in the kernel and a lone Esc, a resize,
 // a suspension and a stop signal are all seen at the same place.
+//
+// The game draws on the terminal's normal screen, not on an alternate one:
+// its last screen then stays after the end exactly as the player saw it,
+// characters and colours, with nothing drawn a second time. At the end the
+// colours and attributes are reset for the shell and the cursor goes below
+// the last row the game wrote.
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
@@ -24,8 +30,10 @@
 #include <utility>
 #include <vector>
 
+#include "console/bell_limit.h"
 #include "console/frame_builder.h"
 #include "console/key_decoder.h"
+#include "console/size_message.h"
 #include "console/terminal_cell.h"
 #include "console/terminal_device.h"
 #include "console/terminal_signals.h"
@@ -44,33 +52,6 @@ struct SignalStop {
 };
 
 constexpr std::size_t kReadSize = 256;
-
-std::vector<std::string> wrapWords(const std::string& text, int width) {
-  std::vector<std::string> lines;
-  std::string line;
-  std::size_t start = 0;
-  const auto limit = static_cast<std::size_t>(width < 1 ? 1 : width);
-  while (start < text.size()) {
-    std::size_t end = text.find(' ', start);
-    if (end == std::string::npos) end = text.size();
-    std::string word = text.substr(start, end - start);
-    start = end + 1;
-    while (word.size() > limit) {  // a word longer than the window is cut
-      if (!line.empty()) lines.push_back(std::move(line));
-      line.clear();
-      lines.push_back(word.substr(0, limit));
-      word.erase(0, limit);
-    }
-    if (!line.empty() && line.size() + 1 + word.size() > limit) {
-      lines.push_back(std::move(line));
-      line.clear();
-    }
-    if (!line.empty()) line += ' ';
-    line += word;
-  }
-  if (!line.empty()) lines.push_back(std::move(line));
-  return lines;
-}
 
 bool localeIsUtf8() {
   const char* codeset = nl_langinfo(CODESET);
@@ -98,12 +79,12 @@ void writeAll(int fd, std::string_view bytes) {
 
 // The terminal in the game's modes while the session lives: keys come one
 // by one, unechoed and untranslated, output goes out untouched, and the
-// interrupt keys still send their signals. The shell's modes and its normal
-// screen come back on every way out of the scope.
+// interrupt keys still send their signals. The shell's modes, colours and
+// attributes and a shown cursor come back on every way out of the scope.
 class TerminalSession {
  public:
-  TerminalSession(const termios& shellModes, std::string leaveBytes)
-      : shellModes_(shellModes), leaveBytes_(std::move(leaveBytes)) {
+  TerminalSession(const termios& shellModes, std::string restoreBytes)
+      : shellModes_(shellModes), restoreBytes_(std::move(restoreBytes)) {
     gameModes_ = shellModes_;
     gameModes_.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
     gameModes_.c_oflag &= ~static_cast<tcflag_t>(OPOST);
@@ -117,30 +98,29 @@ class TerminalSession {
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
-  // Set once the full-screen mode was entered, so that leaving sends its bytes.
-  void entered() { entered_ = true; }
-  // For a suspension: the shell's modes and its normal screen, then the
-  // game's modes again (the full-screen mode is entered again by the caller).
-  void suspend() {
+  // Set once the game has drawn, so that the way out resets what it set.
+  void drew() { drew_ = true; }
+  // For a suspension: the shell's modes and look, with the cursor moved by
+  // `cursorMove` (sent only when the game drew).
+  void suspend(const std::string& cursorMove) {
     tcsetattr(STDOUT_FILENO, TCSADRAIN, &shellModes_);
-    if (entered_) writeAll(STDOUT_FILENO, leaveBytes_);
-    entered_ = false;
+    if (drew_) writeAll(STDOUT_FILENO, restoreBytes_ + cursorMove);
   }
+  // The game's modes, at the start and again after any stop.
   void resume() { tcsetattr(STDOUT_FILENO, TCSADRAIN, &gameModes_); }
-  // Puts the shell's modes back and leaves the full-screen mode, then writes
-  // `after`, all in one write.
-  void close(const std::string& after) {
+  // The shell's modes and look for good, with the cursor moved by
+  // `cursorMove`, in one write.
+  void close(const std::string& cursorMove) {
     if (closed_) return;
     closed_ = true;
-    tcsetattr(STDOUT_FILENO, TCSADRAIN, &shellModes_);
-    writeAll(STDOUT_FILENO, (entered_ ? leaveBytes_ : std::string()) + after);
+    suspend(cursorMove);
   }
 
  private:
   termios shellModes_;
   termios gameModes_{};
-  std::string leaveBytes_;
-  bool entered_ = false;
+  std::string restoreBytes_;
+  bool drew_ = false;
   bool closed_ = false;
 };
 
@@ -159,13 +139,12 @@ WindowSize windowSize() {
 
 class TerminalDevice final : public Device {
  public:
-  TerminalDevice(SignalCatcher& signals, TerminalSession& session, FrameBuilder& frames, std::string enterBytes,
-                 std::string bellBytes)
+  TerminalDevice(SignalCatcher& signals, TerminalSession& session, FrameBuilder& frames,
+                 std::function<std::string(int, int)> cursorAddress, std::string bellBytes)
       : signals_(signals),
         session_(session),
         frames_(frames),
-        enterBytes_(std::move(enterBytes)),
-        pending_(enterBytes_),
+        cursorAddress_(std::move(cursorAddress)),
         bellBytes_(std::move(bellBytes)) {
     window_ = windowSize();
     tooSmall_ = windowTooSmall();
@@ -178,57 +157,64 @@ class TerminalDevice final : public Device {
   }
 
   std::optional<KeyText> readKey(std::optional<std::chrono::milliseconds> timeout) override;
-  // Goes out with the next frame, or before the next wait.
-  void bell() override { pending_ += bellBytes_; }
+  // Goes out with the next frame, or before the next wait; once per burst of input.
+  void bell() override {
+    if (bells_.mayRing()) pending_ += bellBytes_;
+  }
   bool interactive() const override { return true; }
 
-  // The screen as the game last showed it.
-  const Screen& lastScreen() const { return wanted_; }
-  // True while the window is too small and a message stands in for the game.
-  bool showsSizeMessage() const { return tooSmall_; }
+  // The bytes that put the cursor at the start of the row below the last one
+  // the game wrote (scrolling when that row is the window's last).
+  std::string belowLastRow() const;
 
  private:
   bool windowTooSmall() const { return window_.rows < kRows || window_.columns < kColumns; }
   void present();
   void flush();
-  std::vector<std::string> sizeMessage() const;
   void waitForInput(int timeoutMs);
   void resize();
   void suspend();
+  void goOnAfterStop();
 
   SignalCatcher& signals_;
   TerminalSession& session_;
   FrameBuilder& frames_;
-  std::string enterBytes_;
+  std::function<std::string(int, int)> cursorAddress_;
   std::string pending_;  // bytes for the terminal, sent in one write
   std::string bellBytes_;
+  BellLimit bells_;
   KeyDecoder decoder_;
   Screen wanted_;
   CursorState wantedCursor_;
   WindowSize window_;
   bool tooSmall_ = false;
+  int rowsShown_ = 0;  // the rows the last frame or message wrote on
 };
 
 void TerminalDevice::present() {
-  pending_ += tooSmall_ ? frames_.textFrame(sizeMessage()) : frames_.frame(wanted_, wantedCursor_);
+  if (tooSmall_) {
+    const std::vector<std::string> message = sizeMessage(window_.rows, window_.columns);
+    pending_ += frames_.textFrame(message);
+    rowsShown_ = static_cast<int>(message.size());
+  } else {
+    pending_ += frames_.frame(wanted_, wantedCursor_);
+    rowsShown_ = lastRowShown(wanted_);
+  }
   flush();
 }
 
 void TerminalDevice::flush() {
   if (pending_.empty()) return;
-  session_.entered();  // the first bytes sent enter the full-screen mode
+  session_.drew();
   writeAll(STDOUT_FILENO, pending_);
   pending_.clear();
 }
 
-std::vector<std::string> TerminalDevice::sizeMessage() const {
-  const std::string text = "The game needs a window of at least " + std::to_string(kColumns) + " columns and " +
-                           std::to_string(kRows) + " rows; this one has " + std::to_string(window_.columns) +
-                           " columns and " + std::to_string(window_.rows) +
-                           " rows. Please make the window larger: the game goes on where it was as soon as it fits.";
-  std::vector<std::string> lines = wrapWords(text, window_.columns);
-  if (lines.size() > static_cast<std::size_t>(window_.rows)) lines.resize(static_cast<std::size_t>(window_.rows));
-  return lines;
+std::string TerminalDevice::belowLastRow() const {
+  // Rows are 0-based for the terminal: row rowsShown_ is the one below.
+  const int windowRows = windowSize().rows;
+  if (rowsShown_ < windowRows) return cursorAddress_(rowsShown_, 0);
+  return cursorAddress_(windowRows - 1, 0) + "\n";  // at column 1: a line feed is enough
 }
 
 std::optional<KeyText> TerminalDevice::readKey(std::optional<std::chrono::milliseconds> timeout) {
@@ -270,14 +256,21 @@ void TerminalDevice::waitForInput(int timeoutMs) {
   if ((fds[1].revents & POLLIN) != 0) {
     const SignalCatcher::Events events = signals_.take();
     if (events.stopSignal != 0) throw SignalStop{events.stopSignal};
-    if (events.suspended) suspend();
-    if (events.resized) resize();
+    if (events.suspended) {
+      suspend();
+    } else if (events.continued) {
+      goOnAfterStop();
+    } else if (events.resized) {
+      resize();
+    }
   }
   if ((fds[0].revents & POLLIN) != 0) {
     std::array<char, kReadSize> bytes;
     const ssize_t got = read(STDIN_FILENO, bytes.data(), bytes.size());
     if (got > 0) {
-      decoder_.feed(std::string_view(bytes.data(), static_cast<std::size_t>(got)), SteadyClock::now());
+      const auto now = SteadyClock::now();
+      bells_.inputAt(now);
+      decoder_.feed(std::string_view(bytes.data(), static_cast<std::size_t>(got)), now);
     } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
       throw InputClosed();  // end of file, or the terminal hung up (EIO)
     }
@@ -289,11 +282,17 @@ void TerminalDevice::waitForInput(int timeoutMs) {
 // Ctrl+Z: the shell gets its terminal back while the game is stopped; when
 // it goes on, the screen is drawn again as it was.
 void TerminalDevice::suspend() {
-  session_.suspend();
-  kill(getpid(), SIGSTOP);
+  session_.suspend(belowLastRow());
+  signals_.stopAsSuspended();
+  goOnAfterStop();
+}
+
+// After any stop (Ctrl+Z, or SIGSTOP sent from outside): the shell may have
+// put its own modes back and written on the screen, and the window may have
+// changed meanwhile.
+void TerminalDevice::goOnAfterStop() {
   session_.resume();
-  pending_ = enterBytes_ + pending_;
-  resize();  // the window may have changed meanwhile
+  resize();
 }
 
 void TerminalDevice::resize() {
@@ -322,15 +321,16 @@ int runInTerminal(const std::function<int(Device&)>& play) {
   termios shellModes{};
   tcgetattr(STDOUT_FILENO, &shellModes);
   const TerminalControls controls = description.controls();
-  const std::string leaveBytes = description.leaveFullScreen();
+  const std::string restoreBytes = description.restoreLook();
 
   SignalCatcher signals;
-  TerminalSession session(shellModes, leaveBytes);
-  signals.armEmergencyExit(STDOUT_FILENO, shellModes, leaveBytes);
+  TerminalSession session(shellModes, restoreBytes);
+  // From a handler the last row is not known: the cursor goes below the
+  // game's 25 rows.
+  signals.armEmergencyExit(STDOUT_FILENO, shellModes, restoreBytes + controls.cursorAddress(kRows - 1, 0) + "\n");
   FrameBuilder frames(controls, TerminalTraits{colourDepthFor(description.colours()), glyphs});
-  // The full-screen mode is entered with the first frame, in its write; the
-  // screen starts cleared.
-  TerminalDevice device(signals, session, frames, description.enterFullScreen(), controls.bell);
+  // The first frame clears the screen.
+  TerminalDevice device(signals, session, frames, controls.cursorAddress, controls.bell);
   int status = 0;
   try {
     status = play(device);
@@ -338,17 +338,15 @@ int runInTerminal(const std::function<int(Device&)>& play) {
     status = 0;
   } catch (const SignalStop& stop) {
     status = 128 + stop.signal;
+  } catch (...) {
+    session.close(device.belowLastRow());
+    throw;
   }
   if (status < 128) {
     if (const int late = signals.take().stopSignal; late != 0) status = 128 + late;
   }
-  // The last screen stays readable: the alternate screen takes it away, so it
-  // is written again as text on the normal screen; a terminal without one
-  // keeps it, and the cursor goes below its last line, as on the console.
-  const std::string lastText = screenAsText(device.lastScreen(), glyphs);
-  const bool keptByTerminal = !description.hasAlternateScreen() && !device.showsSizeMessage();
-  const auto rowsUsed = static_cast<int>(std::count(lastText.begin(), lastText.end(), '\n'));
-  session.close(keptByTerminal ? controls.cursorAddress(std::min(rowsUsed, kRows - 1), 0) : lastText);
+  // The last screen stays as the game left it.
+  session.close(device.belowLastRow());
   signals.release();
   return status;
 }

@@ -14,9 +14,11 @@ namespace console {
 
 // Opens the terminal, runs `play` with the terminal device, and restores the
 // terminal afterwards, also when `play` throws, when the input closes, on
-// SIGINT, SIGTERM, SIGHUP and SIGQUIT, and while Ctrl+Z stops the game. The
-// last screen stays readable after the end. Returns the exit status of `play`; 1 with a message on standard
-// error when the terminal cannot be used (unknown TERM, not a terminal).
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT, and while Ctrl+Z stops the game; after
+// any stop (Ctrl+Z, SIGSTOP) it sets the game's modes again and redraws. The
+// last screen stays after the end as the game drew it, with the cursor below
+// it. Returns the exit status of `play`; 1 with a message on standard error
+// when the terminal cannot be used (unknown TERM, not a terminal).
 int runInTerminal(const std::function<int(Device&)>& play);
 
 }  // namespace console

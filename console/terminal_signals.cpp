@@ -9,11 +9,13 @@
 #include <cstring>
 #include <system_error>
 
+#include "console/stop_at_once.h"
+
 namespace console {
 
 namespace {
 
-constexpr std::array kCaughtSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP};
+constexpr std::array kCaughtSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT};
 
 // Shared with the handler: only lock-free atomics and data written before
 // the handler can read it.
@@ -21,6 +23,7 @@ static_assert(std::atomic<int>::is_always_lock_free);
 std::atomic<int> gStopSignal{0};
 std::atomic<int> gResized{0};
 std::atomic<int> gSuspended{0};
+std::atomic<int> gContinued{0};
 std::atomic<int> gWakeFd{-1};
 std::atomic<int> gEmergencyArmed{0};
 int gTerminalFd = -1;
@@ -29,20 +32,30 @@ std::array<char, 256> gResetBytes{};
 std::size_t gResetLength = 0;
 std::array<struct sigaction, kCaughtSignals.size()> gPrevious{};
 
+// Restores the terminal and ends the program, from the handler or from a
+// StopAtOnce scope.
+void exitAtOnce(int signal) {
+  tcsetattr(gTerminalFd, TCSANOW, &gTerminalModes);
+  [[maybe_unused]] const auto written = write(gTerminalFd, gResetBytes.data(), gResetLength);
+  _exit(128 + signal);
+}
+
+int pendingStopSignal() { return gEmergencyArmed.load() != 0 ? gStopSignal.load() : 0; }
+
 void onSignal(int signal) {
   const int savedErrno = errno;
   if (signal == SIGWINCH) {
     gResized.store(1);
   } else if (signal == SIGTSTP) {
     gSuspended.store(1);
+  } else if (signal == SIGCONT) {
+    gContinued.store(1);
   } else {
     int none = 0;
-    if (!gStopSignal.compare_exchange_strong(none, signal) && gEmergencyArmed.load() != 0) {
-      // A second stop signal: the program did not get back to a wait.
-      tcsetattr(gTerminalFd, TCSANOW, &gTerminalModes);
-      [[maybe_unused]] const auto written = write(gTerminalFd, gResetBytes.data(), gResetLength);
-      _exit(128 + signal);
-    }
+    const bool first = gStopSignal.compare_exchange_strong(none, signal);
+    // A second stop signal (the program did not get back to a wait), or one
+    // inside work that may wait on the system and is safe to cut.
+    if ((!first || insideStopAtOnce()) && gEmergencyArmed.load() != 0) exitAtOnce(signal);
   }
   const int wakeFd = gWakeFd.load();
   if (wakeFd >= 0) {
@@ -50,6 +63,15 @@ void onSignal(int signal) {
     [[maybe_unused]] const auto written = write(wakeFd, &byte, 1);  // a full pipe already wakes the poll
   }
   errno = savedErrno;
+}
+
+struct sigaction handlerAction() {
+  struct sigaction action {};
+  action.sa_handler = onSignal;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  for (const int signal : kCaughtSignals) sigaddset(&action.sa_mask, signal);
+  return action;
 }
 
 }  // namespace
@@ -62,18 +84,26 @@ SignalCatcher::SignalCatcher() {
   gStopSignal.store(0);
   gResized.store(0);
   gSuspended.store(0);
+  gContinued.store(0);
   gEmergencyArmed.store(0);
   gWakeFd.store(writeFd_);
 
-  struct sigaction action {};
-  action.sa_handler = onSignal;
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  for (const int signal : kCaughtSignals) sigaddset(&action.sa_mask, signal);
+  const struct sigaction action = handlerAction();
   for (std::size_t index = 0; index < kCaughtSignals.size(); ++index) {
     sigaction(kCaughtSignals[index], &action, &gPrevious[index]);
   }
   installed_ = true;
+}
+
+void SignalCatcher::stopAsSuspended() {
+  struct sigaction stops {};
+  stops.sa_handler = SIG_DFL;
+  sigemptyset(&stops.sa_mask);
+  sigaction(SIGTSTP, &stops, nullptr);
+  raise(SIGTSTP);  // the program stops here until SIGCONT
+  const struct sigaction action = handlerAction();
+  sigaction(SIGTSTP, &action, nullptr);
+  gContinued.store(0);
 }
 
 SignalCatcher::~SignalCatcher() {
@@ -88,6 +118,7 @@ void SignalCatcher::release() {
     sigaction(kCaughtSignals[index], &gPrevious[index], nullptr);
   }
   gEmergencyArmed.store(0);
+  setStopAtOnceExit(nullptr, nullptr);
   gWakeFd.store(-1);
   installed_ = false;
 }
@@ -99,6 +130,7 @@ SignalCatcher::Events SignalCatcher::take() {
   Events events;
   events.resized = gResized.exchange(0) != 0;
   events.suspended = gSuspended.exchange(0) != 0;
+  events.continued = gContinued.exchange(0) != 0;
   events.stopSignal = gStopSignal.load();
   return events;
 }
@@ -110,6 +142,7 @@ void SignalCatcher::armEmergencyExit(int terminalFd, const termios& modes, const
   gResetLength = resetBytes.size() < gResetBytes.size() ? resetBytes.size() : gResetBytes.size();
   std::memcpy(gResetBytes.data(), resetBytes.data(), gResetLength);
   gEmergencyArmed.store(1);
+  setStopAtOnceExit(exitAtOnce, pendingStopSignal);
 }
 
 }  // namespace console

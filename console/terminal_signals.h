@@ -2,12 +2,14 @@
 // the device sees them where it waits for keys (the self-pipe way).
 //
 // Offered to: the terminal device only. While a SignalCatcher lives, SIGINT,
-// SIGTERM, SIGHUP, SIGQUIT (the stop signals), SIGWINCH (a resize) and
-// SIGTSTP (Ctrl+Z, a suspension) only write a byte to a pipe; the device
+// SIGTERM, SIGHUP, SIGQUIT (the stop signals), SIGWINCH (a resize), SIGTSTP
+// (Ctrl+Z, a suspension) and SIGCONT (going on after any stop) only write a
+// byte to a pipe; the device
 // polls that pipe with standard input and then restores the terminal itself,
 // in normal code. Should the program not
 // come back to a wait, a second stop signal restores the terminal modes
-// straight from the handler and exits at once with 128 + the signal.
+// straight from the handler and exits at once with 128 + the signal; so does
+// the first one inside a StopAtOnce scope (console/stop_at_once.h).
 #pragma once
 
 #include <termios.h>
@@ -31,6 +33,7 @@ class SignalCatcher {
     int stopSignal = 0;  // the first stop signal that came, or 0
     bool resized = false;
     bool suspended = false;  // the player asked to suspend the game
+    bool continued = false;  // the game goes on after a stop (its own, or SIGSTOP from outside)
   };
   // Empties the pipe and says what came since the last call. A stop signal
   // stays reported until the catcher ends.
@@ -40,6 +43,11 @@ class SignalCatcher {
   // `terminalFd` and the bytes that leave the terminal's full-screen mode.
   // The bytes are cut to a fixed buffer's length.
   void armEmergencyExit(int terminalFd, const termios& modes, const std::string& resetBytes);
+
+  // Stops the program as Ctrl+Z does when nothing catches it (SIGTSTP, so
+  // that the shell reports a normal stop) and returns once it goes on. The
+  // SIGCONT that wakes it is not reported by take().
+  void stopAsSuspended();
 
   // Puts the handlers back as they were (done by the destructor too).
   void release();

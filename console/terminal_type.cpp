@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include "console/visible_text.h"
+
 #undef bell  // a terminfo name, and a field of TerminalControls
 
 namespace console {
@@ -50,7 +52,8 @@ TerminalDescription::TerminalDescription() {
     problem_ = "TERM is not set, so the type of this terminal is unknown";
     return;
   }
-  const std::string name = type;
+  // TERM is outside text: shown with its control bytes made visible.
+  const std::string name = visibleText(type);
   int status = 0;
   if (setupterm(type, STDOUT_FILENO, &status) != OK) {
     if (status == 1) {
@@ -76,13 +79,7 @@ int TerminalDescription::colours() const {
   return sets && count > 0 ? count : 0;
 }
 
-bool TerminalDescription::hasAlternateScreen() const { return !plain("smcup").empty(); }
-
-std::string TerminalDescription::enterFullScreen() const { return plain("smcup"); }
-
-std::string TerminalDescription::leaveFullScreen() const {
-  return plain("sgr0") + plain("op") + plain("cnorm") + plain("rmcup");
-}
+std::string TerminalDescription::restoreLook() const { return plain("sgr0") + plain("op") + plain("cnorm"); }
 
 TerminalControls TerminalDescription::controls() const {
   TerminalControls c;

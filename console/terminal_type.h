@@ -27,14 +27,11 @@ class TerminalDescription {
 
   // The colours it can set (0 when it cannot set any).
   int colours() const;
-  // True when it has an alternate screen that hides the game's screen once
-  // the game leaves it.
-  bool hasAlternateScreen() const;
-  // The bytes that enter the full-screen mode (the alternate screen).
-  std::string enterFullScreen() const;
-  // The bytes that reset colours, show the cursor and leave the alternate
-  // screen; also sent by a signal handler.
-  std::string leaveFullScreen() const;
+  // The bytes that reset colours and attributes and show the cursor, for the
+  // shell that follows the game; also sent by a signal handler. The game
+  // draws on the normal screen (no alternate screen), so that its last
+  // screen stays as it was, colours and all, after the end.
+  std::string restoreLook() const;
   // The sequences the frame builder draws with. All without padding marks.
   TerminalControls controls() const;
 

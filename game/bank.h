@@ -7,10 +7,10 @@
 namespace game {
 
 ScreenId bank(Game& game);
+// With nothing to move (no gold on hand, no account, no gems) the clerk turns
+// each of these away before anything is typed.
 ScreenId deposit(Game& game);
 ScreenId withdrawal(Game& game);
 ScreenId gemSale(Game& game);
-// Shows RunState::bankRefusal, the clerk's reason for turning a visit away.
-ScreenId bankRefusal(Game& game);
 
 }  // namespace game

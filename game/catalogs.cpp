@@ -1,5 +1,7 @@
 #include "game/catalogs.h"
 
+#include <string_view>
+
 namespace game {
 
 // Row A's line says "Stick" but the weapon bought under it is the club, and
@@ -53,6 +55,42 @@ constexpr bool wellFormed(const Catalog& catalog) {
   return true;
 }
 
+constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The price a menu line prints at its end, after the dots: groups of digits
+// joined by a comma or a point ("1,500", "1.000"). -1 when the line ends in
+// no digit or a group after the first is not three digits long.
+constexpr double printedPrice(std::string_view line) {
+  const auto joinsDigits = [line](std::size_t i) {
+    return (line[i] == ',' || line[i] == '.') && i > 0 && isDigit(line[i - 1]) && i + 1 < line.size() &&
+           isDigit(line[i + 1]);
+  };
+  std::size_t start = line.size();
+  while (start > 0 && (isDigit(line[start - 1]) || joinsDigits(start - 1))) --start;
+  if (start == line.size()) return -1;
+  double price = 0;
+  int groupLength = 0;
+  bool firstGroup = true;
+  for (std::size_t i = start; i < line.size(); ++i) {
+    if (isDigit(line[i])) {
+      price = price * 10 + (line[i] - '0');
+      ++groupLength;
+      continue;
+    }
+    if (!firstGroup && groupLength != 3) return -1;
+    firstGroup = false;
+    groupLength = 0;
+  }
+  return firstGroup || groupLength == 3 ? price : -1;
+}
+
+constexpr bool pricesAsPrinted(const Catalog& catalog) {
+  for (const CatalogItem& item : catalog) {
+    if (printedPrice(item.menuLine) != item.price) return false;
+  }
+  return true;
+}
+
 constexpr bool samePricesRowForRow(const Catalog& a, const Catalog& b) {
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (a[i].price != b[i].price || a[i].bonus != b[i].bonus || a[i].number != b[i].number) return false;
@@ -62,6 +100,11 @@ constexpr bool samePricesRowForRow(const Catalog& a, const Catalog& b) {
 
 static_assert(wellFormed(weaponCatalog) && wellFormed(armorCatalog));
 static_assert(samePricesRowForRow(weaponCatalog, armorCatalog));
+// Each row's printed price is its price.
+static_assert(pricesAsPrinted(weaponCatalog) && pricesAsPrinted(armorCatalog));
+static_assert(printedPrice("A) x..500") == 500 && printedPrice("B) x..1.000") == 1000 &&
+              printedPrice("O) x..5,000,000") == 5000000);
+static_assert(printedPrice("C) x..1,50") == -1 && printedPrice("D) x..") == -1);
 
 }  // namespace
 

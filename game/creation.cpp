@@ -1,6 +1,9 @@
 #include "game/creation.h"
 
-#include "console/idioms.h"
+#include <string>
+
+#include "game/catalogs.h"
+#include "game/look.h"
 
 namespace game {
 
@@ -44,6 +47,41 @@ void rolledValue(console::Console& console, int row, int column, std::string_vie
   console.printNumber(value, kLineEnd);
 }
 
+void writeNewCharacter(Game& game) {
+  // The starting kit is row A of each catalog, but the starting coat's
+  // defense bonus is 1, not the row's.
+  const CatalogItem& weapon = weaponCatalog.front();
+  const CatalogItem& armor = armorCatalog.front();
+  constexpr double kStartingArmorBonus = 1;
+
+  save::CharacterRecord& c = game.character;
+  save::StatsRecord& s = game.stats;
+  c.experience = 1;
+  c.level = 1;
+  c.monsterFights = kFightsPerDay;
+  c.gold = 500;
+  c.weapon = std::string(weapon.storedName);
+  c.armor = std::string(armor.storedName);
+  c.hitPoints = c.maxHitPoints;
+  c.playerFights = 3;
+  c.bankGold = 0;
+  c.attack = s.strength + weapon.bonus;
+  c.defense = s.armorClass + kStartingArmorBonus;
+  c.gems = 0;
+  game.files.writeCharacter(c);
+  game.files.writeSavedFlag();
+  s.masterFoughtToday = save::kNo;
+  s.spareFlag = save::kNo;
+  s.weaponNumber = weapon.number;
+  s.spareNumber = 0;
+  s.armorNumber = armor.number;
+  s.weaponPrice = weapon.price;
+  s.armorPrice = armor.price;
+  s.weaponBonus = weapon.bonus;
+  s.armorBonus = kStartingArmorBonus;
+  game.files.writeStats(s);
+}
+
 }  // namespace
 
 int attributeModifier(int value) {
@@ -83,8 +121,8 @@ ScreenId wannaPlay(Game& game) {
   textAt(console, 14, 37, ">");
   for (;;) {
     const auto key = console.nextKey();
-    if (key == "y" || key == "Y") return ScreenId::NameEntry;
-    if (key == "n" || key == "N") return ScreenId::End;
+    if (isMenuKey(key, 'Y')) return ScreenId::NameEntry;
+    if (isMenuKey(key, 'N')) return ScreenId::End;
   }
 }
 
@@ -114,8 +152,8 @@ ScreenId nameConfirm(Game& game) {
   console.printText("? Are you sure?", kLineEnd);
   for (;;) {
     const auto key = console.nextKey();
-    if (key == "y" || key == "Y") return ScreenId::SexChoice;
-    if (key == "n" || key == "N") return ScreenId::NameEntry;
+    if (isMenuKey(key, 'Y')) return ScreenId::SexChoice;
+    if (isMenuKey(key, 'N')) return ScreenId::NameEntry;
   }
 }
 
@@ -136,11 +174,11 @@ ScreenId sexChoice(Game& game) {
   textAt(console, 10, 40, ")");
   for (;;) {
     const auto key = console.nextKey();
-    if (key == "f" || key == "F") {
+    if (isMenuKey(key, 'F')) {
       game.character.sex = " Female";
       return ScreenId::AttributeRoll;
     }
-    if (key == "m" || key == "M") {
+    if (isMenuKey(key, 'M')) {
       game.character.sex = " Male";
       return ScreenId::AttributeRoll;
     }
@@ -172,9 +210,9 @@ ScreenId attributeRoll(Game& game) {
 
   for (;;) {
     const auto key = console.nextKey();
-    if (key == "y" || key == "Y") return ScreenId::NewCharacter;
-    if (key == "0") return ScreenId::End;
-    if (key == "n" || key == "N") {
+    if (isMenuKey(key, 'Y')) return ScreenId::NewCharacter;
+    if (isMenuKey(key, '0')) return ScreenId::End;
+    if (isMenuKey(key, 'N')) {
       game.run.rollTries += 1;
       return game.run.rollTries < 3 ? ScreenId::AttributeRoll : ScreenId::TriesUsed;
     }
@@ -189,38 +227,15 @@ ScreenId triesUsed(Game& game) {
   textAt(console, 12, 20, "Ya still wanna play? [Y/N]");
   for (;;) {
     const auto key = console.nextKey();
-    if (key == "y" || key == "Y") return ScreenId::NewCharacter;
-    if (key == "n" || key == "N") return ScreenId::Departure;
+    if (isMenuKey(key, 'Y')) return ScreenId::NewCharacter;
+    if (isMenuKey(key, 'N')) return ScreenId::Departure;
   }
 }
 
 ScreenId newCharacter(Game& game) {
-  save::CharacterRecord& c = game.character;
-  save::StatsRecord& s = game.stats;
-  c.experience = 1;
-  c.level = 1;
-  c.monsterFights = 15;
-  c.gold = 500;
-  c.weapon = " Club";
-  c.armor = " Coat";
-  c.hitPoints = c.maxHitPoints;
-  c.playerFights = 3;
-  c.bankGold = 0;
-  c.attack = s.strength + 10;
-  c.defense = s.armorClass + 1;
-  c.gems = 0;
-  game.files.writeCharacter(c);
-  game.files.writeSavedFlag();
-  s.masterFoughtToday = save::kNo;
-  s.spareFlag = save::kNo;
-  s.weaponNumber = 1;
-  s.spareNumber = 0;
-  s.armorNumber = 1;
-  s.weaponPrice = 500;
-  s.armorPrice = 500;
-  s.weaponBonus = 10;
-  s.armorBonus = 1;
-  game.files.writeStats(s);
+  // PLAYER.DAT, PSAV.DAT and statz.dat are saved as one unit: a crash among
+  // them never leaves a character flagged as existing without its statz.dat.
+  game.files.asOneUnit([&] { writeNewCharacter(game); });
   return ScreenId::WeatherScreen;
 }
 

@@ -10,11 +10,14 @@
 
 namespace game {
 
-// Every screen of the game. Each screen function draws, waits, changes the
-// records in memory and returns the screen that comes next.
+// Every screen of the game, by the group of screens it belongs to, each group
+// in one file of game/. Each screen function draws, waits, changes the records
+// in memory and returns the screen that comes next. A new screen is one line
+// here, its function in its group's file and one line in the dispatcher.
 enum class ScreenId {
+  // Start-up (game/startup.h)
   Startup,
-  // Creation
+  // Character creation (game/creation.h)
   WannaPlay,
   NameEntry,
   NameConfirm,
@@ -22,28 +25,32 @@ enum class ScreenId {
   AttributeRoll,
   TriesUsed,
   NewCharacter,
-  // Every start
+  // Every start: the weather (game/weather.h), then the stats (game/stats.h)
   WeatherScreen,
   StatsScreen,
-  // Town
+  // The town square (game/town.h)
   TownSquare,
   FightGate,
   NoFightsLeft,
+  ExpertMode,
   Departure,
-  // Combat
+  // The hidden price lists (game/price_lists.h)
+  WeaponList,
+  ArmorList,
+  // The fight (game/fight.h)
   Encounter,
   FightScreen,
   AttackRound,
   Victory,
   Death,
-  // Services
+  // The house of healing (game/healer.h)
   HouseOfHealing,
+  // The bank (game/bank.h)
   Bank,
   Deposit,
   Withdrawal,
   GemSale,
-  BankRefusal,
-  // Shops
+  // The shops (game/shop.h)
   WeaponShop,
   ArmorShop,
   ShopBuy,
@@ -57,9 +64,7 @@ enum class ScreenId {
   ShopNothingToSell,
   ShopSaleOffer,
   ShopSale,
-  WeaponList,
-  ArmorList,
-  // Training
+  // The training grounds and the master (game/training.h)
   TrainingGrounds,
   LevelRaise,
   Shortfall,
@@ -68,11 +73,10 @@ enum class ScreenId {
   Promotion,
   KnockOut,
   Refusal,
-  // Inn and notices
+  // The inn (game/inn.h)
   Inn,
   InnOwnership,
   InnRoom,
-  ExpertMode,
   // The program ends.
   End,
 };
@@ -94,6 +98,10 @@ struct ShopVisit {
   const CatalogItem* pendingItem = nullptr;
 };
 
+// The monster fights of a day: a new character and every new day start with
+// this many.
+inline constexpr double kFightsPerDay = 15;
+
 // Values that live for one run of the program and are never saved.
 struct RunState {
   std::string townGreeting;
@@ -102,8 +110,6 @@ struct RunState {
   Monster monster;
   double rollTries = 0;
   std::string formOfAddress;
-  // Services: the clerk's sentence for the bank's refusal screen.
-  std::string bankRefusal;
   // Shops
   ShopVisit shopVisit;
 };

@@ -2,8 +2,7 @@
 
 #include <cmath>
 
-#include "console/idioms.h"
-#include "game/notice.h"
+#include "game/look.h"
 
 namespace game {
 
@@ -34,7 +33,7 @@ ScreenId heal(Game& game, double healCost) {
   console.placeCursor(3, 1);
   console.printNumber(hitPointsHealed, kStay);
   console.printText("Hit Points have been healed. You feel g-r-r-reat!", kLineEnd);
-  console::morePrompt(console, 5);
+  morePrompt(console, 5);
   return ScreenId::TownSquare;
 }
 
@@ -57,11 +56,11 @@ ScreenId houseOfHealing(Game& game) {
 
   console::Console& console = game.console;
   console.clearScreen();
-  console::titleBar(console, " House o' Healin' ", 13, console::Separator::Short);
+  titleBar(console, " House o' Healin' ", 13, Separator::Short);
   console.setColour(2);
   console.printText("What can we do ya' fer?", kLineEnd);
-  console::menuLine(console, 7, 3, 'H', ")eal me wounds matey!");
-  console::menuLine(console, 8, 3, 'Q', ")uit the House o' Healin");
+  menuLine(console, 7, 3, 'H', ")eal me wounds matey!");
+  menuLine(console, 8, 3, 'Q', ")uit the House o' Healin");
   console.setColour(10);
   console.placeCursor(10, 3);
   console.printText("It'll cost", kStay);
@@ -76,8 +75,8 @@ ScreenId houseOfHealing(Game& game) {
 
   for (;;) {
     const auto key = console.nextKey();
-    if (key == "h" || key == "H") return heal(game, healCost);
-    if (key == "q" || key == "Q") return ScreenId::TownSquare;
+    if (isMenuKey(key, 'H')) return heal(game, healCost);
+    if (isMenuKey(key, 'Q')) return ScreenId::TownSquare;
   }
 }
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "console/idioms.h"
+#include "game/look.h"
 
 namespace game {
 
@@ -71,7 +71,7 @@ ScreenId conversation(Game& game, std::string_view title, const std::array<Conve
     }
   }
   console.setColour(10);
-  console::morePrompt(console, 20);
+  morePrompt(console, 20);
   return ScreenId::Inn;
 }
 
@@ -84,7 +84,7 @@ ScreenId inn(Game& game) {
 
   console::Console& console = game.console;
   console.clearScreen();
-  console::titleBar(console, " MossGlen Inn ", 10, console::Separator::Long);
+  titleBar(console, " MossGlen Inn ", 10, Separator::Long);
   console.setColour(2);
   console.printText("As you enter the MossGlen Inn, you notice that there is quite a lot of", kLineEnd);
   console.printText("lumber and carpentry tools scattered throughout the place.", kLineEnd);
@@ -93,32 +93,20 @@ ScreenId inn(Game& game) {
   console.setColour(10);
   console.printText("A jovial-looking man approaches you and asks 'How can I help you today?'", kLineEnd);
   console.printText(" ", kLineEnd);
-  console::menuLine(console, 11, 1, 'W', ")ho owns this dump?");
-  console::menuLine(console, 12, 1, 'C', ")an I get a room?");
-  console::menuLine(console, 13, 1, 'L', ")eave this dusty place");
+  menuLine(console, 11, 1, 'W', ")ho owns this dump?");
+  menuLine(console, 12, 1, 'C', ")an I get a room?");
+  menuLine(console, 13, 1, 'L', ")eave this dusty place");
 
   for (;;) {
     const auto key = console.nextKey();
-    if (key == "w" || key == "W") return ScreenId::InnOwnership;
-    if (key == "c" || key == "C") return ScreenId::InnRoom;
-    if (key == "l" || key == "L") return ScreenId::TownSquare;
+    if (isMenuKey(key, 'W')) return ScreenId::InnOwnership;
+    if (isMenuKey(key, 'C')) return ScreenId::InnRoom;
+    if (isMenuKey(key, 'L')) return ScreenId::TownSquare;
   }
 }
 
 ScreenId innOwnership(Game& game) { return conversation(game, " Enquiring Minds Want to Know ", kOwnershipTalk); }
 
 ScreenId innRoom(Game& game) { return conversation(game, " Room for Rent? ", kRoomTalk); }
-
-ScreenId expertMode(Game& game) {
-  console::Console& console = game.console;
-  console.clearScreen();
-  console::titleBar(console, " X-Pert Mode ", 10, console::Separator::Long);
-  console.setColour(2);
-  console.printText("Sorry, but this has yet to be invented.", kLineEnd);
-  console.printText("However, you may want to try pushing 1 or 2 while in town...", kLineEnd);
-  console.setColour(10);
-  console::morePrompt(console, 10);
-  return ScreenId::TownSquare;
-}
 
 }  // namespace game

@@ -1,5 +1,5 @@
-// The inn, under construction, with its keeper's two conversations, and the
-// expert-mode notice. Neither place changes the character or writes a file.
+// The inn, under construction, with its keeper's two conversations. It
+// changes nothing of the character and writes no file.
 #pragma once
 
 #include "game/game.h"
@@ -12,7 +12,5 @@ ScreenId inn(Game& game);
 ScreenId innOwnership(Game& game);
 // "Can I get a room?"
 ScreenId innRoom(Game& game);
-// A notice that the mode does not exist, with a hint at the price lists.
-ScreenId expertMode(Game& game);
 
 }  // namespace game

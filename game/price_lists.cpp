@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "console/idioms.h"
+#include "game/look.h"
 #include "game/catalogs.h"
 
 namespace game {
@@ -11,9 +11,9 @@ namespace {
 
 ScreenId priceList(console::Console& console, std::string_view title, const Catalog& catalog) {
   console.clearScreen();
-  console::titleBar(console, title, 10, console::Separator::Long);
+  titleBar(console, title, 10, Separator::Long);
   for (const CatalogItem& item : catalog) console.printText(item.menuLine, console::kLineEnd);
-  console::morePrompt(console, 20);
+  morePrompt(console, 20);
   return ScreenId::TownSquare;
 }
 

@@ -5,9 +5,8 @@
 #include <limits>
 #include <string>
 
-#include "console/idioms.h"
+#include "game/look.h"
 #include "game/catalogs.h"
-#include "game/notice.h"
 #include "game/shop_table.h"
 
 namespace game {
@@ -19,16 +18,12 @@ namespace {
 
 const ShopDescription& visited(const Game& game) { return shopDescription(game.run.shopVisit.shop); }
 
-bool isKey(const console::KeyText& key, char upper) {
-  return key.size() == 1 && (key[0] == upper || key[0] == static_cast<char>(upper - 'A' + 'a'));
-}
-
 // Waits for "y" or "n" in either case.
 bool answeredYes(console::Console& console) {
   for (;;) {
     const auto key = console.nextKey();
-    if (isKey(key, 'Y')) return true;
-    if (isKey(key, 'N')) return false;
+    if (isMenuKey(key, 'Y')) return true;
+    if (isMenuKey(key, 'N')) return false;
   }
 }
 
@@ -46,7 +41,7 @@ ScreenId shopFront(Game& game, ShopKind shop) {
   const ShopDescription& texts = shopDescription(shop);
   console::Console& console = game.console;
   console.clearScreen();
-  console::titleBar(console, texts.title, 10, console::Separator::Long);
+  titleBar(console, texts.title, 10, Separator::Long);
   console.setColour(2);
   for (std::string_view line : texts.description) console.printText(line, kLineEnd);
   console.printText(" ", kLineEnd);
@@ -54,15 +49,15 @@ ScreenId shopFront(Game& game, ShopKind shop) {
   console.setColour(10);
   console.printText(texts.keeper, kLineEnd);
   console.printText(" ", kLineEnd);
-  console::menuLine(console, 12, 1, 'B', texts.buyLabel);
-  console::menuLine(console, 13, 1, 'S', texts.sellLabel);
-  console::menuLine(console, 14, 1, 'L', texts.leaveLabel);
+  menuLine(console, 12, 1, 'B', texts.buyLabel);
+  menuLine(console, 13, 1, 'S', texts.sellLabel);
+  menuLine(console, 14, 1, 'L', texts.leaveLabel);
 
   for (;;) {
     const auto key = console.nextKey();
-    if (isKey(key, 'B')) return ScreenId::ShopBuy;
-    if (isKey(key, 'S')) return ScreenId::ShopSell;
-    if (isKey(key, 'L')) return ScreenId::TownSquare;
+    if (isMenuKey(key, 'B')) return ScreenId::ShopBuy;
+    if (isMenuKey(key, 'S')) return ScreenId::ShopSell;
+    if (isMenuKey(key, 'L')) return ScreenId::TownSquare;
   }
 }
 
@@ -99,9 +94,9 @@ ScreenId shopCatalog(Game& game) {
 
   for (;;) {
     const auto key = console.nextKey();
-    if (isKey(key, 'X')) return shop.front;
+    if (isMenuKey(key, 'X')) return shop.front;
     for (const CatalogItem& item : *shop.catalog) {
-      if (!isKey(key, item.key)) continue;
+      if (!isMenuKey(key, item.key)) continue;
       // The price and bonus are taken at once; the name and number only
       // when the purchase is made.
       game.run.shopVisit.pendingItem = &item;

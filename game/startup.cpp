@@ -6,20 +6,14 @@
 
 namespace game {
 
-ScreenId startup(Game& game) {
-  if (game.files.readSavedFlag() != 1.0) return ScreenId::WannaPlay;
-  const std::string lastPlayDate = game.files.readLastPlayDate();
-  const std::string today = game.console.clock().dateText();
-  if (today != lastPlayDate) dayRollover(game, today);
-  return ScreenId::WeatherScreen;
-}
+namespace {
 
-void dayRollover(Game& game, const std::string& today) {
+void resetForTheDay(Game& game, const std::string& today) {
   game.files.writeLastPlayDate(today);
 
   save::CharacterRecord& c = game.character;
   c = game.files.readCharacter();
-  c.monsterFights = 15;
+  c.monsterFights = kFightsPerDay;
   c.hitPoints = c.maxHitPoints;
   const double interest = c.bankGold * 15;
   c.bankGold = interest + c.bankGold;
@@ -32,6 +26,24 @@ void dayRollover(Game& game, const std::string& today) {
   s = game.files.readStats();
   s.masterFoughtToday = save::kNo;
   game.files.writeStats(s);
+}
+
+}  // namespace
+
+ScreenId startup(Game& game) {
+  if (game.files.readSavedFlag() != 1.0) return ScreenId::WannaPlay;
+  const std::string lastPlayDate = game.files.readLastPlayDate();
+  const std::string today = game.console.clock().dateText();
+  if (today != lastPlayDate) dayRollover(game, today);
+  return ScreenId::WeatherScreen;
+}
+
+// The three writes are saved as one unit, so a crash among them neither loses
+// the new day nor brings a second one (the bank multiplied twice). A damaged
+// PLAYER.DAT or statz.dat still stops the rollover where it is met, with the
+// files written before it saved.
+void dayRollover(Game& game, const std::string& today) {
+  game.files.asOneUnit([&] { resetForTheDay(game, today); });
 }
 
 }  // namespace game

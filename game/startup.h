@@ -10,9 +10,10 @@ namespace game {
 // goes to the weather screen.
 ScreenId startup(Game& game);
 
-// Writes today's date to TIME.DAT, then refills the daily values (fights 15,
-// hit points to the maximum, the bank balance times 16, the master's challenge
-// open again), writing PLAYER.DAT and statz.dat in that order.
+// Writes today's date to TIME.DAT, then refills the daily values (the day's
+// fights, hit points to the maximum, the bank balance times 16, the master's
+// challenge open again), writing PLAYER.DAT and statz.dat in that order; the
+// three files are saved as one unit.
 void dayRollover(Game& game, const std::string& today);
 
 }  // namespace game

@@ -1,6 +1,6 @@
 #include "game/stats.h"
 
-#include "console/idioms.h"
+#include "game/look.h"
 
 namespace game {
 
@@ -28,7 +28,7 @@ ScreenId statsScreen(Game& game) {
   const save::CharacterRecord& c = game.character;
 
   console.clearScreen();
-  console::titleBar(console, " " + c.name + "'s Stats ", 10, console::Separator::Long);
+  titleBar(console, " " + c.name + "'s Stats ", 10, Separator::Long);
 
   numberLine(console, "Experience     :", c.experience);
   numberLine(console, "Level          :", c.level);
@@ -57,7 +57,7 @@ ScreenId statsScreen(Game& game) {
   console.placeCursor(11, 43);
   numberLine(console, "Gems           :", c.gems);
 
-  console::morePrompt(console, 13);
+  morePrompt(console, 13);
   return ScreenId::TownSquare;
 }
 

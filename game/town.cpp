@@ -3,8 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "console/idioms.h"
-#include "game/notice.h"
+#include "game/look.h"
 
 namespace game {
 
@@ -13,48 +12,53 @@ using console::kStay;
 
 namespace {
 
+// The menu of the square, each entry with the screen its key leads to.
 struct TownEntry {
   int row;
   int column;
   char key;
   std::string_view label;
   int keyColour;
-};
-
-constexpr std::array<TownEntry, 10> kTownMenu{{
-    {7, 1, 'F', ")ight Something", 13},
-    {8, 1, 'H', ")ouse o' Healin'", 13},
-    {9, 1, 'B', ")ank of Mossglen", 13},
-    {10, 1, 'W', ")eapons of War", 13},
-    {11, 1, 'X', ")pert Menu", 15},
-    {7, 40, 'I', ")nn of Refuge", 13},
-    {8, 40, 'A', ")rmor Hut", 13},
-    {9, 40, 'T', ")rain for War", 13},
-    {10, 40, 'V', ")iew yourself", 13},
-    {11, 40, 'Q', ")uit this place!", 15},
-}};
-
-struct TownKey {
-  std::string_view keys;  // each character is one key that leads there
   ScreenId goesTo;
 };
 
-// In the order the keys are tested.
-constexpr std::array<TownKey, 13> kTownKeys{{
-    {"fF", ScreenId::FightGate},
-    {"hH", ScreenId::HouseOfHealing},
-    {"bB", ScreenId::Bank},
-    {"wW", ScreenId::WeaponShop},
-    {"xX", ScreenId::ExpertMode},
-    {"iI", ScreenId::Inn},
-    {"aA", ScreenId::ArmorShop},
-    {"tT", ScreenId::TrainingGrounds},
-    {"vV", ScreenId::StatsScreen},
-    {"qQ", ScreenId::Departure},
-    {"?", ScreenId::TownSquare},
-    {"1", ScreenId::WeaponList},
-    {"2", ScreenId::ArmorList},
+constexpr std::array<TownEntry, 10> kTownMenu{{
+    {7, 1, 'F', ")ight Something", 13, ScreenId::FightGate},
+    {8, 1, 'H', ")ouse o' Healin'", 13, ScreenId::HouseOfHealing},
+    {9, 1, 'B', ")ank of Mossglen", 13, ScreenId::Bank},
+    {10, 1, 'W', ")eapons of War", 13, ScreenId::WeaponShop},
+    {11, 1, 'X', ")pert Menu", 15, ScreenId::ExpertMode},
+    {7, 40, 'I', ")nn of Refuge", 13, ScreenId::Inn},
+    {8, 40, 'A', ")rmor Hut", 13, ScreenId::ArmorShop},
+    {9, 40, 'T', ")rain for War", 13, ScreenId::TrainingGrounds},
+    {10, 40, 'V', ")iew yourself", 13, ScreenId::StatsScreen},
+    {11, 40, 'Q', ")uit this place!", 15, ScreenId::Departure},
 }};
+
+// The keys the menu does not show.
+struct HiddenKey {
+  char key;
+  ScreenId goesTo;
+};
+
+constexpr std::array<HiddenKey, 3> kHiddenKeys{{
+    {'?', ScreenId::TownSquare},
+    {'1', ScreenId::WeaponList},
+    {'2', ScreenId::ArmorList},
+}};
+
+// Row 20 of the square: the menu's keys in table order, then the redraw key.
+constexpr std::string_view kKeyHint = "(F,H,B,W,X,I,A,T,V,Q,? to redraw)";
+
+constexpr bool hintNamesTheMenuKeys() {
+  std::size_t at = 1;
+  for (const TownEntry& entry : kTownMenu) {
+    if (kKeyHint[at] != entry.key || kKeyHint[at + 1] != ',') return false;
+    at += 2;
+  }
+  return kKeyHint.substr(at) == "? to redraw)";
+}
+static_assert(hintNamesTheMenuKeys());
 
 constexpr std::array<std::string_view, 4> kFarewellTable{
     "The black thing inside your soul rejoices...",
@@ -68,15 +72,15 @@ constexpr std::array<std::string_view, 4> kFarewellTable{
 ScreenId townSquare(Game& game) {
   console::Console& console = game.console;
   console.clearScreen();
-  console::titleBar(console, " Town Square ", 10, console::Separator::Short);
+  titleBar(console, " Town Square ", 10, Separator::Short);
   console.setColour(2);
   console.printText(game.run.townGreeting, kLineEnd);
   for (const TownEntry& entry : kTownMenu) {
-    console::menuLine(console, entry.row, entry.column, entry.key, entry.label, entry.keyColour);
+    menuLine(console, entry.row, entry.column, entry.key, entry.label, entry.keyColour);
   }
   console.setColour(8);
   console.placeCursor(20, 1);
-  console.printText("(F,H,B,W,X,I,A,T,V,Q,? to redraw)", kLineEnd);
+  console.printText(kKeyHint, kLineEnd);
   console.setColour(10);
   console.placeCursor(22, 1);
   console.printText("Your choice, ", kStay);
@@ -85,9 +89,11 @@ ScreenId townSquare(Game& game) {
 
   for (;;) {
     const auto key = console.nextKey();
-    if (key.size() != 1) continue;
-    for (const TownKey& entry : kTownKeys) {
-      if (entry.keys.find(key[0]) != std::string_view::npos) return entry.goesTo;
+    for (const TownEntry& entry : kTownMenu) {
+      if (isMenuKey(key, entry.key)) return entry.goesTo;
+    }
+    for (const HiddenKey& hidden : kHiddenKeys) {
+      if (isMenuKey(key, hidden.key)) return hidden.goesTo;
     }
   }
 }
@@ -98,6 +104,18 @@ ScreenId fightGate(Game& game) {
 
 ScreenId noFightsLeft(Game& game) {
   showNotice(game.console, {"Sorry, but you've used your fights for today. Try again tomorrow."}, 5);
+  return ScreenId::TownSquare;
+}
+
+ScreenId expertMode(Game& game) {
+  console::Console& console = game.console;
+  console.clearScreen();
+  titleBar(console, " X-Pert Mode ", 10, Separator::Long);
+  console.setColour(2);
+  console.printText("Sorry, but this has yet to be invented.", kLineEnd);
+  console.printText("However, you may want to try pushing 1 or 2 while in town...", kLineEnd);
+  console.setColour(10);
+  morePrompt(console, 10);
   return ScreenId::TownSquare;
 }
 

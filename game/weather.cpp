@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "console/idioms.h"
+#include "game/look.h"
 
 namespace game {
 
@@ -34,11 +34,11 @@ ScreenId weatherScreen(Game& game) {
   const std::string_view weather = drawFrom(console, kWeatherTable);
 
   console.clearScreen();
-  console::titleBar(console, " Today's Weather ", 10, console::Separator::Short);
+  titleBar(console, " Today's Weather ", 10, Separator::Short);
   console.setColour(2);
   console.printText(weather, console::kLineEnd);
   console.setColour(10);
-  console::morePrompt(console, 7);
+  morePrompt(console, 7);
 
   game.run.townGreeting = std::string(drawFrom(console, kCrowdTable));
   return ScreenId::StatsScreen;

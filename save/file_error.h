@@ -4,18 +4,23 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
-#include "console/console.h"
+#include "console/error_place.h"
 
 namespace save {
 
 class FileError : public std::runtime_error {
  public:
-  FileError(const std::string& message, console::ErrorPlace place) : std::runtime_error(message), place_(place) {}
+  FileError(const std::string& message, console::ErrorPlace place, std::string file = std::string())
+      : std::runtime_error(message), place_(place), file_(std::move(file)) {}
   console::ErrorPlace place() const { return place_; }
+  // The name of the game file the operation was on ("" when not known).
+  const std::string& file() const { return file_; }
 
  private:
   console::ErrorPlace place_;
+  std::string file_;
 };
 
 inline const char* const kFileNotFound = "File not found";

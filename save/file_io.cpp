@@ -12,12 +12,7 @@ namespace save {
 
 namespace {
 
-// "Cannot <action> <name>: <the system's words for errno>".
-[[noreturn]] void fail(const char* action, const std::string& name) {
-  const int error = errno;
-  throw FileSystemFailure(std::string("Cannot ") + action + " " + name + ": " + std::generic_category().message(error),
-                          name);
-}
+[[noreturn]] void fail(const char* action, const std::string& name) { failWith(errno, action, name); }
 
 // Closes a descriptor when it goes out of scope.
 class Descriptor {
@@ -51,42 +46,71 @@ void writeAll(int fd, std::string_view bytes, const std::string& name) {
   }
 }
 
-// The permissions of the file being replaced, or those a plain create gives.
-mode_t modeFor(const std::filesystem::path& path) {
+// What stands in place of a file when it is not one, in the words of the
+// failure message; nothing for a regular file and a folder.
+const char* kindOfNonFile(mode_t mode) {
+  if (S_ISFIFO(mode)) return "a FIFO (named pipe)";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISREG(mode) || S_ISDIR(mode)) return nullptr;
+  return "not a file";
+}
+
+// Throws unless `mode` is that of a regular file.
+void requireRegular(mode_t mode, const char* action, const std::string& name) {
+  if (S_ISDIR(mode)) failWith(EISDIR, action, name);
+  if (const char* kind = kindOfNonFile(mode)) {
+    throw FileSystemFailure(std::string("Cannot ") + action + " " + name + ": " + kind + ", not a regular file", name);
+  }
+}
+
+// The permissions of the file being replaced, masked to read and write bits
+// (a link to a set-user-ID program gives no set-user-ID save file), or those
+// a plain create gives.
+mode_t modeFor(const std::filesystem::path& path, const std::string& name) {
   struct stat old {};
-  if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode)) return old.st_mode & 07777;
+  if (::stat(path.c_str(), &old) == 0) {
+    requireRegular(old.st_mode, "replace", name);
+    return old.st_mode & 0666;
+  }
+  if (errno != ENOENT) fail("replace", name);
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
 }
 
-// A save killed before its rename leaves its temporary file behind. Only one
-// game saves in a folder at a time (the folder lock), so every temporary of
-// this file's own pattern, ".NAME." and six letters or digits, is such a
-// leftover and can go.
-void removeLeftoverTemporaries(const std::filesystem::path& folder, const std::string& name) {
-  const std::string prefix = "." + name + ".";
-  const auto isLetterOrDigit = [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-  };
-  std::error_code error;
-  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
-    const std::string found = entry->path().filename().string();
-    if (found.size() != prefix.size() + 6 || found.compare(0, prefix.size(), prefix) != 0) continue;
-    if (!std::all_of(found.begin() + static_cast<std::ptrdiff_t>(prefix.size()), found.end(), isLetterOrDigit)) continue;
-    ::unlink(entry->path().c_str());
-  }
+std::filesystem::path folderOf(const std::filesystem::path& path) {
+  return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
 }
+
+bool isLetterOrDigit(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 }  // namespace
 
+void failWith(int error, const char* action, const std::string& name) {
+  throw FileSystemFailure(std::string("Cannot ") + action + " " + name + ": " + std::generic_category().message(error),
+                          name);
+}
+
 std::optional<FileContents> readWholeFile(const std::filesystem::path& path) {
   const std::string name = path.filename().string();
-  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  // Looked at before it is opened, so that a device is never opened at all;
+  // the open itself does not wait (a FIFO would wait for a writer) and what
+  // it opened is looked at again, in case the file was swapped in between.
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) {
+    if (errno == ENOENT) return std::nullopt;
+    fail("open", name);
+  }
+  requireRegular(status.st_mode, "read", name);
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (file.get() < 0) {
     if (errno == ENOENT) return std::nullopt;
     fail("open", name);
   }
+  if (::fstat(file.get(), &status) != 0) fail("read", name);
+  requireRegular(status.st_mode, "read", name);
   // One byte beyond the limit tells whether the file goes on.
   FileContents contents;
   char buffer[8192];
@@ -107,34 +131,70 @@ std::optional<FileContents> readWholeFile(const std::filesystem::path& path) {
   return contents;
 }
 
-void replaceFile(const std::filesystem::path& path, std::string_view bytes,
-                 const std::function<void()>& beforeRename, FolderFlush folderFlush) {
-  const std::string name = path.filename().string();
-  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-  std::string temporary = (folder / ("." + name + ".XXXXXX")).string();
-  const mode_t mode = modeFor(path);
-  removeLeftoverTemporaries(folder, name);
+bool isTemporaryName(std::string_view name) {
+  constexpr std::size_t kRandomPart = 6;
+  if (name.size() < kTemporaryPrefix.size() + 1 + 1 + kRandomPart) return false;
+  if (name.substr(0, kTemporaryPrefix.size()) != kTemporaryPrefix) return false;
+  if (name[name.size() - kRandomPart - 1] != '-') return false;
+  return std::all_of(name.end() - kRandomPart, name.end(), isLetterOrDigit);
+}
 
+std::filesystem::path writeTemporary(const std::filesystem::path& path, std::string_view bytes, Flush flush) {
+  const std::string name = path.filename().string();
+  const mode_t mode = modeFor(path, name);
+  std::string temporary = (folderOf(path) / (std::string(kTemporaryPrefix) + name + "-XXXXXX")).string();
   Descriptor file(::mkostemp(temporary.data(), O_CLOEXEC));
   if (file.get() < 0) fail("create", name);
   try {
     if (::fchmod(file.get(), mode) != 0) fail("set the permissions of", name);
     writeAll(file.get(), bytes, name);
-    if (::fsync(file.get()) != 0) fail("flush", name);
+    if (flush == Flush::Yes && ::fdatasync(file.get()) != 0) fail("flush", name);
     if (!file.close()) fail("close", name);
-    if (beforeRename) beforeRename();
-    if (::rename(temporary.c_str(), path.c_str()) != 0) fail("replace", name);
   } catch (...) {
     ::unlink(temporary.c_str());
     throw;
   }
+  return temporary;
+}
 
-  if (folderFlush == FolderFlush::Later) return;
-  // The new file is in place; flushing the folder makes the rename itself
-  // durable. Some file systems cannot flush a folder, and the save is already
-  // complete, so a failure here is not reported.
+void renameOver(const std::filesystem::path& temporary, const std::filesystem::path& path) {
+  if (::rename(temporary.c_str(), path.c_str()) != 0) fail("replace", path.filename().string());
+}
+
+void flushFile(const std::filesystem::path& path) {
+  const std::string name = path.filename().string();
+  constexpr int kFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
+  int fd = ::open(path.c_str(), O_RDONLY | kFlags);
+  // A file of write permission only is flushed through a write descriptor.
+  if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_WRONLY | kFlags);
+  Descriptor file(fd);
+  if (file.get() < 0) fail("flush", name);
+  struct stat status {};
+  if (::fstat(file.get(), &status) != 0) fail("flush", name);
+  requireRegular(status.st_mode, "flush", name);
+  if (::fdatasync(file.get()) != 0) fail("flush", name);
+}
+
+void flushFolder(const std::filesystem::path& folder, const std::string& name) {
   Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (directory.get() >= 0) ::fsync(directory.get());
+  if (directory.get() < 0) fail("flush the folder of", name);
+  if (::fsync(directory.get()) != 0 && errno != EINVAL && errno != ENOTSUP) fail("flush the folder of", name);
+}
+
+void replaceFile(const std::filesystem::path& path, std::string_view bytes,
+                 const std::function<void()>& beforeRename, FolderFlush folderFlush) {
+  // The new data reaches the disk before the rename can, or a power loss
+  // could leave the new name over an empty file.
+  const std::filesystem::path temporary = writeTemporary(path, bytes, Flush::Yes);
+  try {
+    if (beforeRename) beforeRename();
+    renameOver(temporary, path);
+  } catch (...) {
+    ::unlink(temporary.c_str());
+    throw;
+  }
+  // Makes the rename itself durable.
+  if (folderFlush == FolderFlush::Now) flushFolder(folderOf(path), path.filename().string());
 }
 
 }  // namespace save

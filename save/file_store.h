@@ -6,7 +6,9 @@
 // keep them elsewhere (in memory, say) or watch what is saved.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +22,8 @@ namespace save {
 struct FileWrite {
   std::string name;
   std::string bytes;
+
+  bool operator==(const FileWrite&) const = default;
 };
 
 class FileStore {
@@ -30,23 +34,92 @@ class FileStore {
   // FileSystemFailure for any other failure.
   virtual std::optional<FileContents> read(const std::string& name) = 0;
 
-  // Replaces the files with their new bytes, in the order given. Throws
-  // FileSystemFailure (naming the file that failed) on failure.
+  // Replaces the files with their new bytes as one unit: a later reader
+  // finds all of them new or, when this fails or is cut short, all of them
+  // old. Throws FileSystemFailure (naming the file that failed) on failure.
   virtual void replace(const std::vector<FileWrite>& files) = 0;
 };
 
+// The commit record beside the save files (see the folder store below).
+inline constexpr const char* kCommitRecordFile = ".mossglen-commit-record";
+
+// One step of a save in the folder, as the fault-injection seam names it.
+struct SaveStep {
+  enum Kind {
+    WriteTemporary,  // the new bytes of `file` go to its temporary file
+    WriteRecord,     // the commit record is written
+    FlushRecord,     // ... and flushed: once that is done the save counts
+    Rename,          // the temporary file of `file` is renamed over it
+    Saved,           // the save returns
+  };
+  Kind kind;
+  std::string file;  // for WriteTemporary and Rename
+
+  std::string text() const;  // "rename statz.dat", for test output
+};
+
 // The game folder on disk.
+//
+// A save writes each new file to a temporary file, then writes every file of
+// the save, names and bytes, into the commit record (.mossglen-commit-record)
+// and flushes it, then renames the temporary files over the old ones. The
+// flush of the record is the moment the save takes place: a crash or a power
+// loss before it leaves the old files (the record is torn or absent, and the
+// temporary files are only leftovers); after it, the record holds the whole
+// save, and the next start writes it again into the files if it finds them
+// otherwise (recover). That flush is the only one a save waits for: the new
+// files reach the disk in their own time, and the record keeps what they hold
+// until settle (the end of the game, or the next start) has flushed them and
+// removed it: a folder whose game ended holds only its files.
+//
+// The record has two slots used in turn, so writing one never tears the
+// record of the save before, whose files may not be on the disk yet; each
+// record holds every file saved since the last settle, so the later of the
+// two slots alone describes every file not known to be on the disk.
+//
+// One store works in a folder at a time (the folder lock sees to that for
+// the game).
 class FolderStore final : public FileStore {
  public:
-  explicit FolderStore(std::filesystem::path folder) : folder_(std::move(folder)) {}
+  // `faults` is the fault-injection seam for tests: it is called before each
+  // step of a save and returns 0 to go on, or an error number to make the
+  // step fail as the system would with that error.
+  using FaultHook = std::function<int(const SaveStep&)>;
+  explicit FolderStore(std::filesystem::path folder, FaultHook faults = {});
+  ~FolderStore() override;  // settles, leaving a failure to the next start
+  FolderStore(const FolderStore&) = delete;
+  FolderStore& operator=(const FolderStore&) = delete;
 
   std::optional<FileContents> read(const std::string& name) override;
   void replace(const std::vector<FileWrite>& files) override;
 
+  // For the start of a game, under the folder lock, before anything is read:
+  // completes the save that a crash interrupted after its record was
+  // flushed, writing every file of the record whose bytes differ, and
+  // removes the temporary files of the game's own pattern that interrupted
+  // saves left. This is the only time the folder is listed. Throws
+  // FileSystemFailure when a file cannot be written.
+  void recover();
+
+  // Flushes every file saved since the last settle and the folder, then
+  // removes the commit record. Nothing is settled after a save whose renames
+  // failed: its record stays for the next start to complete.
+  void settle();
+
   const std::filesystem::path& folder() const { return folder_; }
 
  private:
+  void step(SaveStep::Kind kind, const std::string& file, const char* action, const std::string& named) const;
+  void openRecord(const std::string& named);
+  void closeRecord();  // removes it
+
   std::filesystem::path folder_;
+  FaultHook faults_;
+  int record_ = -1;  // the open commit record, or -1
+  std::uint64_t sequence_ = 0;
+  unsigned slot_ = 0;                // where the next record goes
+  std::vector<FileWrite> unsettled_;  // saved since the last settle
+  bool incomplete_ = false;           // a save failed after its record was flushed
 };
 
 }  // namespace save

@@ -10,14 +10,13 @@
 namespace save {
 
 std::optional<FolderLock> FolderLock::acquire(const std::filesystem::path& folder) {
-  const std::filesystem::path path = folder / kLockFile;
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot open " + path.string());
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot open the folder " + folder.string());
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
     ::close(fd);
     if (error == EWOULDBLOCK) return std::nullopt;
-    throw std::system_error(error, std::generic_category(), "cannot lock " + path.string());
+    throw std::system_error(error, std::generic_category(), "cannot lock the folder " + folder.string());
   }
   return FolderLock(fd);
 }

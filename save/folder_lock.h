@@ -1,7 +1,9 @@
-// One game per folder: a lock held by the running game on a file beside the
-// save files. The system releases it when the game ends, however it ends.
+// One game per folder: a lock on the game folder itself, held by the running
+// game. The system releases it when the game ends, however it ends.
 //
-// Offered to: main, before the game opens the terminal.
+// Offered to: main, before the game opens the terminal. The lock is taken on
+// the folder, not on a file in it, so that nothing done to the files of the
+// folder (a lock file removed or replaced, say) lets a second game in.
 #pragma once
 
 #include <filesystem>
@@ -9,12 +11,10 @@
 
 namespace save {
 
-inline constexpr const char* kLockFile = ".mossglen.lock";
-
 class FolderLock {
  public:
   // Takes the lock of the folder, or nothing when another game holds it.
-  // Throws std::system_error when the lock file cannot be opened.
+  // Throws std::system_error when the folder cannot be opened or locked.
   static std::optional<FolderLock> acquire(const std::filesystem::path& folder);
 
   FolderLock(FolderLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }

@@ -1,16 +1,281 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "console/stop_at_once.h"
+#include "save/commit_record.h"
 #include "save/file_store.h"
 
 namespace save {
 
-std::optional<FileContents> FolderStore::read(const std::string& name) { return readWholeFile(folder_ / name); }
+namespace {
+
+constexpr std::size_t kSlotBytes = kRecordSlotBytes;
+constexpr unsigned kSlots = 2;
+
+off_t slotOffset(unsigned slot) { return static_cast<off_t>(slot * kSlotBytes); }
+
+struct SlotRecord {
+  CommitRecord record;
+  unsigned slot;
+};
+
+// The record of each slot that reads back whole; the later one wins.
+std::optional<SlotRecord> latestRecordIn(int fd) {
+  std::optional<SlotRecord> latest;
+  for (unsigned slot = 0; slot < kSlots; ++slot) {
+    std::string bytes(kSlotBytes, '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+      const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, slotOffset(slot) + static_cast<off_t>(got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    auto record = decodeRecord(bytes);
+    if (record && (!latest || record->sequence > latest->record.sequence)) latest = SlotRecord{std::move(*record), slot};
+  }
+  return latest;
+}
+
+// The files of `earlier` with those of `later` put over them, in the order
+// each name first came.
+std::vector<FileWrite> merged(std::vector<FileWrite> earlier, const std::vector<FileWrite>& later) {
+  for (const FileWrite& file : later) {
+    bool found = false;
+    for (FileWrite& kept : earlier) {
+      if (kept.name == file.name) {
+        kept.bytes = file.bytes;
+        found = true;
+      }
+    }
+    if (!found) earlier.push_back(file);
+  }
+  return earlier;
+}
+
+void writeAllAt(int fd, const std::string& bytes, off_t offset, const std::string& named) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, offset + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      failWith(errno, "write", named);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
+std::string SaveStep::text() const {
+  switch (kind) {
+    case WriteTemporary: return "write the temporary file of " + file;
+    case WriteRecord: return "write the commit record";
+    case FlushRecord: return "flush the commit record";
+    case Rename: return "rename over " + file;
+    case Saved: return "saved";
+  }
+  return "?";
+}
+
+FolderStore::FolderStore(std::filesystem::path folder, FaultHook faults)
+    : folder_(std::move(folder)), faults_(std::move(faults)) {}
+
+FolderStore::~FolderStore() {
+  try {
+    settle();
+  } catch (const FileSystemFailure&) {
+    // The record stays whole: the next start completes what is not settled.
+  }
+  if (record_ >= 0) ::close(record_);
+}
+
+void FolderStore::closeRecord() {
+  if (record_ < 0) return;
+  ::unlink((folder_ / kCommitRecordFile).c_str());
+  ::close(record_);
+  record_ = -1;
+  slot_ = 0;
+}
+
+void FolderStore::step(SaveStep::Kind kind, const std::string& file, const char* action,
+                       const std::string& named) const {
+  if (!faults_) return;
+  if (const int error = faults_(SaveStep{kind, file}); error != 0) failWith(error, action, named);
+}
+
+std::optional<FileContents> FolderStore::read(const std::string& name) {
+  const console::StopAtOnce cutAnywhere;
+  return readWholeFile(folder_ / name);
+}
+
+// Opens the commit record, creating it at the first save in the folder, and
+// learns where the last save left its slots. A record file removed while the
+// game runs is made again, so that the record always stands in the folder.
+void FolderStore::openRecord(const std::string& named) {
+  if (record_ >= 0) {
+    struct stat status {};
+    if (::fstat(record_, &status) == 0 && status.st_nlink > 0) return;
+    ::close(record_);
+    record_ = -1;
+  }
+  const std::filesystem::path path = folder_ / kCommitRecordFile;
+  constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+  int fd = ::open(path.c_str(), kFlags);
+  bool created = false;
+  if (fd < 0 && errno == ENOENT) {
+    fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
+    created = fd >= 0;
+  }
+  if (fd < 0) failWith(errno, "write the commit record of", named);
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    const int error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+    ::close(fd);
+    failWith(error, "write the commit record of", named);
+  }
+  record_ = fd;
+  if (created) {
+    // Once: the new record's name must be on the disk before a save relies
+    // on it.
+    slot_ = 0;
+    flushFolder(folder_, named);
+  } else if (const auto latest = latestRecordIn(record_); latest && latest->record.sequence >= sequence_) {
+    // Records left by another store (or a game that did not end): this
+    // store's come after them and never over the latest of them.
+    sequence_ = latest->record.sequence;
+    slot_ = (latest->slot + 1) % kSlots;
+  }
+}
 
 void FolderStore::replace(const std::vector<FileWrite>& files) {
-  // All the files stand in one folder: one flush of it after the last rename
-  // makes every rename durable.
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    const bool last = i + 1 == files.size();
-    replaceFile(folder_ / files[i].name, files[i].bytes, {}, last ? FolderFlush::Now : FolderFlush::Later);
+  if (files.empty()) return;
+  const console::StopAtOnce cutAnywhere;
+  const std::string& first = files.front().name;
+  std::vector<std::filesystem::path> temporaries;
+  const auto removeTemporaries = [&](std::size_t from) {
+    for (std::size_t i = from; i < temporaries.size(); ++i) ::unlink(temporaries[i].c_str());
+  };
+
+  CommitRecord record;
+  try {
+    for (const FileWrite& file : files) {
+      step(SaveStep::WriteTemporary, file.name, "write", file.name);
+      temporaries.push_back(writeTemporary(folder_ / file.name, file.bytes, Flush::No));
+    }
+    openRecord(first);
+    record = CommitRecord{sequence_ + 1, merged(unsettled_, files)};
+    const std::string bytes = encodeRecord(record);
+    if (bytes.size() > kSlotBytes) failWith(EFBIG, "save", first);
+    step(SaveStep::WriteRecord, {}, "write", first);
+    try {
+      writeAllAt(record_, bytes, slotOffset(slot_), first);
+      // The one flush a save waits for, and the moment it takes place: no
+      // file is renamed before the record of the whole save is on the disk.
+      // fdatasync suffices: the record's name is already on the disk, and
+      // its size is part of the data it flushes.
+      step(SaveStep::FlushRecord, {}, "flush", first);
+      if (::fdatasync(record_) != 0) failWith(errno, "flush", first);
+    } catch (...) {
+      // A save that failed here did not take place: its record, whole in
+      // memory perhaps, is made unreadable so the next start does not
+      // complete it. The other slot still holds the save before.
+      const std::string torn(bytes.size() < 64 ? bytes.size() : 64, '\0');
+      [[maybe_unused]] const auto ignored = ::pwrite(record_, torn.data(), torn.size(), slotOffset(slot_));
+      throw;
+    }
+  } catch (...) {
+    removeTemporaries(0);
+    throw;
   }
+  // The slot just written holds the latest record; the next save writes the
+  // other one, so this one stays whole until a later record is.
+  sequence_ = record.sequence;
+  slot_ = (slot_ + 1) % kSlots;
+  unsettled_ = std::move(record.files);
+
+  // No flush here: until the files are settled, the record holds them.
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    try {
+      step(SaveStep::Rename, files[i].name, "replace", files[i].name);
+      renameOver(temporaries[i], folder_ / files[i].name);
+    } catch (...) {
+      incomplete_ = true;
+      removeTemporaries(i);
+      throw;
+    }
+  }
+  step(SaveStep::Saved, {}, "save", first);
+}
+
+void FolderStore::settle() {
+  if (incomplete_) return;
+  if (unsettled_.empty()) {
+    closeRecord();  // holds nothing that took place
+    return;
+  }
+  const console::StopAtOnce cutAnywhere;
+  // The data of each file, then the folder for their renames; only then may
+  // the record let go of them.
+  for (const FileWrite& file : unsettled_) flushFile(folder_ / file.name);
+  flushFolder(folder_, unsettled_.front().name);
+  // The record goes, so that a game that ended leaves only its files. Its
+  // removal needs no flush: should a power loss bring it back, the next
+  // start finds the files already holding what it says.
+  closeRecord();
+  unsettled_.clear();
+}
+
+void FolderStore::recover() {
+  const console::StopAtOnce cutAnywhere;
+  // Temporaries are leftovers whatever the record says: a save that took
+  // place is written again from the record.
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(folder_, error), end; !error && entry != end; entry.increment(error)) {
+    if (isTemporaryName(entry->path().filename().string())) ::unlink(entry->path().c_str());
+  }
+
+  const std::filesystem::path path = folder_ / kCommitRecordFile;
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    if (errno == ENOENT) return;
+    failWith(errno, "open", kCommitRecordFile);
+  }
+  if (record_ >= 0) ::close(record_);
+  record_ = fd;
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) failWith(EINVAL, "open", kCommitRecordFile);
+
+  if (const auto latest = latestRecordIn(fd)) {
+    // Should a file fail to be written, the record stays for a later start.
+    incomplete_ = true;
+    const std::vector<FileWrite>& files = latest->record.files;
+    for (const FileWrite& file : files) {
+      std::optional<FileContents> now;
+      try {
+        now = readWholeFile(folder_ / file.name);
+      } catch (const FileSystemFailure&) {
+        // Written again below, which says what is wrong if it cannot be.
+      }
+      if (now && !now->cut && now->bytes == file.bytes) {
+        flushFile(folder_ / file.name);
+      } else {
+        replaceFile(folder_ / file.name, file.bytes, {}, FolderFlush::Later);
+      }
+    }
+    flushFolder(folder_, files.empty() ? std::string(kCommitRecordFile) : files.front().name);
+    sequence_ = latest->record.sequence;
+  }
+  // Flushed, so that a record written again later is never mistaken for
+  // this one.
+  closeRecord();
+  flushFolder(folder_, kCommitRecordFile);
+  unsettled_.clear();
+  incomplete_ = false;
 }
 
 }  // namespace save

@@ -1,5 +1,6 @@
 #include "save/game_files.h"
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -30,7 +31,7 @@ console::ErrorPlace placeOf(Step step) { return {kSegment, step}; }
 [[noreturn]] void failRead(const ItemReader& reader, const char* fileName, Step step) {
   switch (reader.problem().value_or(ReadProblem::PastEnd)) {
     case ReadProblem::PastEnd:
-      throw FileError(kInputPastEnd, placeOf(step));
+      throw FileError(kInputPastEnd, placeOf(step), fileName);
     case ReadProblem::NotANumber:
       throw FileError(std::string("Bad number in ") + fileName, placeOf(step));
     case ReadProblem::TooLarge:
@@ -38,8 +39,11 @@ console::ErrorPlace placeOf(Step step) { return {kSegment, step}; }
     case ReadProblem::TooLong:
       throw FileError(std::string("Input too long in ") + fileName, placeOf(step));
   }
-  throw FileError(kInputPastEnd, placeOf(step));
+  throw FileError(kInputPastEnd, placeOf(step), fileName);
 }
+
+// Where statz.dat's first line ends, among its items.
+struct LineEnd {};
 
 // Reads items into fields, stopping at the first problem.
 class FieldReader {
@@ -49,6 +53,7 @@ class FieldReader {
   void operator()(std::string& field) { field = check(reader_.text()); }
   void operator()(double& field) { field = check(reader_.number()); }
   void operator()(float& field) { field = check(reader_.single()); }
+  void operator()(LineEnd) const {}  // line ends separate items like commas
 
  private:
   template <typename T>
@@ -61,14 +66,69 @@ class FieldReader {
   Step step_;
 };
 
-FileContents readFile(FileStore& store, const char* name, Step step) {
+// The items of PLAYER.DAT in file order, handed to `item` one by one: the one
+// list that the writer and the reader both follow.
+template <typename Character, typename Item>
+void characterItems(Character& c, Item&& item) {
+  item(c.name);
+  item(c.experience);
+  item(c.level);
+  item(c.monsterFights);
+  item(c.gold);
+  item(c.weapon);
+  item(c.armor);
+  item(c.charm);
+  item(c.sex);
+  item(c.hitPoints);
+  item(c.maxHitPoints);
+  item(c.playerFights);
+  item(c.bankGold);
+  item(c.attack);
+  item(c.defense);
+  item(c.gems);
+}
+
+// The items of statz.dat in file order, seven on its first line.
+template <typename Stats, typename Item>
+void statsItems(Stats& s, Item&& item) {
+  item(s.strength);
+  item(s.dexterity);
+  item(s.constitution);
+  item(s.armorClass);
+  item(s.masterFoughtToday);
+  item(s.spareFlag);
+  item(s.weaponNumber);
+  item(LineEnd{});
+  item(s.spareNumber);
+  item(s.armorNumber);
+  item(s.weaponPrice);
+  item(s.armorPrice);
+  item(s.weaponBonus);
+  item(s.armorBonus);
+}
+
+// Writes items in the line format, each in the form of its field's type.
+struct ItemWriter {
+  LineWriter& line;
+  void operator()(const std::string& field) const { line.text(field); }
+  void operator()(double field) const { line.number(field); }
+  void operator()(float field) const { line.number(field); }
+  void operator()(LineEnd) const { line.endLine(); }
+};
+
+FileContents readFile(FileStore& store, const std::vector<FileWrite>* unit, const char* name, Step step) {
+  if (unit != nullptr) {
+    for (const FileWrite& write : *unit) {
+      if (write.name == name) return FileContents{write.bytes, false};
+    }
+  }
   std::optional<FileContents> contents;
   try {
     contents = store.read(name);
   } catch (const FileSystemFailure& failure) {
     throw FileError(failure.what(), placeOf(step));
   }
-  if (!contents) throw FileError(kFileNotFound, placeOf(step));
+  if (!contents) throw FileError(kFileNotFound, placeOf(step), name);
   return std::move(*contents);
 }
 
@@ -80,7 +140,7 @@ Step writeStepOf(const std::string& name) {
   return kWritePlayer;
 }
 
-void writeFiles(FileStore& store, const std::vector<FileWrite>& files) {
+void replaceFiles(FileStore& store, const std::vector<FileWrite>& files) {
   try {
     store.replace(files);
   } catch (const FileSystemFailure& failure) {
@@ -90,45 +150,55 @@ void writeFiles(FileStore& store, const std::vector<FileWrite>& files) {
 
 }  // namespace
 
+void GameFiles::writeFiles(std::vector<FileWrite> files) const {
+  if (unit_ == nullptr) {
+    replaceFiles(*store_, files);
+    return;
+  }
+  for (FileWrite& file : files) {
+    bool found = false;
+    for (FileWrite& held : *unit_) {
+      if (held.name == file.name) {
+        held.bytes = std::move(file.bytes);
+        found = true;
+      }
+    }
+    if (!found) unit_->push_back(std::move(file));
+  }
+}
+
+void GameFiles::asOneUnit(const std::function<void()>& steps) const {
+  if (unit_ != nullptr) {
+    steps();  // already inside a unit
+    return;
+  }
+  std::vector<FileWrite> held;
+  unit_ = &held;
+  try {
+    steps();
+  } catch (const FileError&) {
+    unit_ = nullptr;
+    if (!held.empty()) replaceFiles(*store_, held);
+    throw;
+  } catch (...) {
+    unit_ = nullptr;
+    throw;
+  }
+  unit_ = nullptr;
+  if (!held.empty()) replaceFiles(*store_, held);
+}
+
 std::string characterFileBytes(const CharacterRecord& c) {
   LineWriter line;
-  line.text(c.name)
-      .number(c.experience)
-      .number(c.level)
-      .number(c.monsterFights)
-      .number(c.gold)
-      .text(c.weapon)
-      .text(c.armor)
-      .number(c.charm)
-      .text(c.sex)
-      .number(c.hitPoints)
-      .number(c.maxHitPoints)
-      .number(c.playerFights)
-      .number(c.bankGold)
-      .number(c.attack)
-      .number(c.defense)
-      .number(c.gems)
-      .endLine();
+  characterItems(c, ItemWriter{line});
+  line.endLine();
   return line.bytes();
 }
 
 std::string statsFileBytes(const StatsRecord& s) {
   LineWriter lines;
-  lines.number(s.strength)
-      .number(s.dexterity)
-      .number(s.constitution)
-      .number(s.armorClass)
-      .text(s.masterFoughtToday)
-      .text(s.spareFlag)
-      .number(s.weaponNumber)
-      .endLine()
-      .number(s.spareNumber)
-      .number(s.armorNumber)
-      .number(s.weaponPrice)
-      .number(s.armorPrice)
-      .number(s.weaponBonus)
-      .number(s.armorBonus)
-      .endLine();
+  statsItems(s, ItemWriter{lines});
+  lines.endLine();
   return lines.bytes();
 }
 
@@ -138,42 +208,13 @@ std::string dateFileBytes(const std::string& date) { return LineWriter().text(da
 
 CharacterRecord parseCharacter(std::string_view bytes, bool cut) {
   CharacterRecord c;
-  FieldReader read(bytes, cut, kPlayerFile, kReadPlayer);
-  read(c.name);
-  read(c.experience);
-  read(c.level);
-  read(c.monsterFights);
-  read(c.gold);
-  read(c.weapon);
-  read(c.armor);
-  read(c.charm);
-  read(c.sex);
-  read(c.hitPoints);
-  read(c.maxHitPoints);
-  read(c.playerFights);
-  read(c.bankGold);
-  read(c.attack);
-  read(c.defense);
-  read(c.gems);
+  characterItems(c, FieldReader(bytes, cut, kPlayerFile, kReadPlayer));
   return c;
 }
 
 StatsRecord parseStats(std::string_view bytes, bool cut) {
   StatsRecord s;
-  FieldReader read(bytes, cut, kStatsFile, kReadStats);
-  read(s.strength);
-  read(s.dexterity);
-  read(s.constitution);
-  read(s.armorClass);
-  read(s.masterFoughtToday);
-  read(s.spareFlag);
-  read(s.weaponNumber);
-  read(s.spareNumber);
-  read(s.armorNumber);
-  read(s.weaponPrice);
-  read(s.armorPrice);
-  read(s.weaponBonus);
-  read(s.armorBonus);
+  statsItems(s, FieldReader(bytes, cut, kStatsFile, kReadStats));
   return s;
 }
 
@@ -190,21 +231,21 @@ std::string parseDate(std::string_view bytes, bool cut) {
 }
 
 CharacterRecord GameFiles::readCharacter() const {
-  const auto file = readFile(*store_, kPlayerFile, kReadPlayer);
+  const auto file = readFile(*store_, unit_, kPlayerFile, kReadPlayer);
   return parseCharacter(file.bytes, file.cut);
 }
 
 StatsRecord GameFiles::readStats() const {
-  const auto file = readFile(*store_, kStatsFile, kReadStats);
+  const auto file = readFile(*store_, unit_, kStatsFile, kReadStats);
   return parseStats(file.bytes, file.cut);
 }
 
 void GameFiles::writeCharacter(const CharacterRecord& character) const {
-  writeFiles(*store_, {{kPlayerFile, characterFileBytes(character)}});
+  writeFiles({{kPlayerFile, characterFileBytes(character)}});
 }
 
 void GameFiles::writeStats(const StatsRecord& stats) const {
-  writeFiles(*store_, {{kStatsFile, statsFileBytes(stats)}});
+  writeFiles({{kStatsFile, statsFileBytes(stats)}});
 }
 
 void GameFiles::loadCharacter(CharacterRecord& character, StatsRecord& stats) const {
@@ -213,23 +254,23 @@ void GameFiles::loadCharacter(CharacterRecord& character, StatsRecord& stats) co
 }
 
 void GameFiles::saveCharacter(const CharacterRecord& character, const StatsRecord& stats) const {
-  writeFiles(*store_, {{kPlayerFile, characterFileBytes(character)}, {kStatsFile, statsFileBytes(stats)}});
+  writeFiles({{kPlayerFile, characterFileBytes(character)}, {kStatsFile, statsFileBytes(stats)}});
 }
 
 double GameFiles::readSavedFlag() const {
-  const auto file = readFile(*store_, kSavedFlagFile, kReadSavedFlag);
+  const auto file = readFile(*store_, unit_, kSavedFlagFile, kReadSavedFlag);
   return parseSavedFlag(file.bytes, file.cut);
 }
 
-void GameFiles::writeSavedFlag() const { writeFiles(*store_, {{kSavedFlagFile, savedFlagFileBytes(1)}}); }
+void GameFiles::writeSavedFlag() const { writeFiles({{kSavedFlagFile, savedFlagFileBytes(1)}}); }
 
 std::string GameFiles::readLastPlayDate() const {
-  const auto file = readFile(*store_, kDateFile, kReadDate);
+  const auto file = readFile(*store_, unit_, kDateFile, kReadDate);
   return parseDate(file.bytes, file.cut);
 }
 
 void GameFiles::writeLastPlayDate(const std::string& date) const {
-  writeFiles(*store_, {{kDateFile, dateFileBytes(date)}});
+  writeFiles({{kDateFile, dateFileBytes(date)}});
 }
 
 }  // namespace save

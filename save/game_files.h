@@ -5,13 +5,16 @@
 // throws FileError with the message the error stop shows: "File not found",
 // one of the reading messages below, or one that names a failure of the file
 // system ("Cannot replace PLAYER.DAT: Is a directory"). At no time is more
-// than one of the files open.
+// than one of the files open. A call that writes both character files (and
+// every unit, below) saves them as one unit.
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "save/file_error.h"
 #include "save/file_store.h"
@@ -67,9 +70,21 @@ class GameFiles {
   std::string readLastPlayDate() const;
   void writeLastPlayDate(const std::string& date) const;
 
+  // Runs `steps`, holding back every file they write, and then saves those
+  // files together as one unit: after a crash at any moment the next start
+  // finds all of them new or all of them old. Reads inside the unit see its
+  // writes. When a step fails on a file (FileError: a damaged file, say), the
+  // files written before the failure are saved first, as one unit, and the
+  // failure goes on; any other exception drops them. Units do not nest: one
+  // inside another is part of it.
+  void asOneUnit(const std::function<void()>& steps) const;
+
  private:
+  void writeFiles(std::vector<FileWrite> files) const;
+
   std::shared_ptr<FileStore> owned_;
   FileStore* store_;
+  mutable std::vector<FileWrite>* unit_ = nullptr;  // the unit being held, if any
 };
 
 }  // namespace save

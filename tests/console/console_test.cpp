@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "console/idioms.h"
 #include "console/scripted_device.h"
 
 namespace console {
@@ -86,31 +85,6 @@ TEST_F(ConsoleTest, SetColourWithOneArgumentKeepsTheBackground) {
   console.setColour(10);
   EXPECT_EQ(console.foreground(), 10);
   EXPECT_EQ(console.background(), 9);
-}
-
-TEST_F(ConsoleTest, IdiomsDrawTitleBarMenuLineAndMorePrompt) {
-  device.type("x");
-  titleBar(console, " Town Square ", 10, Separator::Short);
-  menuLine(console, 7, 1, 'F', ")ight Something");
-  morePrompt(console, 10);
-  EXPECT_EQ(console.screen().text(),
-            "\n\n"
-            " Town Square\n"
-            "-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-\n"
-            "\n\n"
-            "(F)ight Something\n"
-            "\n\n"
-            "                                       <MORE>");
-  EXPECT_EQ(console.screen().backgroundText(), "\n\n9999999999999");
-  EXPECT_EQ(row(4).size(), 65U);
-  EXPECT_EQ(console.screen().foregroundText(),
-            "\n\n"
-            " ffff ffffff\n" +
-                std::string(65, 'a') +
-                "\n\n\n"
-                "adaaaaa aaaaaaaaa\n\n\n" +
-                std::string(39, ' ') + "aaaaaa");
-  EXPECT_EQ(device.keysLeft(), 0U);
 }
 
 TEST_F(ConsoleTest, AKeyDuringAPauseEndsItAndIsPolledNext) {

@@ -111,12 +111,16 @@ TEST(CodePage437, Utf8OfOneToFourBytes) {
 }
 
 // A glyph typed on a UTF-8 keyboard reaches the game as the byte that shows it.
-TEST(CodePage437, EveryTypedGlyphReachesTheGameAsItsByte) {
+// Glyphs of the control positions (1 to 31, 127) are dropped: they would
+// read as control keys.
+TEST(CodePage437, EveryTypedGlyphOutsideTheControlPositionsReachesTheGameAsItsByte) {
   for (int byte = 1; byte < 256; ++byte) {
     KeyDecoder decoder;
     const KeyDecoder::Clock::time_point now{};
     decoder.feed(utf8(glyph(static_cast<unsigned char>(byte))), now);
-    EXPECT_EQ(decoder.next(now), KeyText(1, static_cast<char>(byte))) << byte;
+    if (byte >= 32 && byte != 127) {
+      EXPECT_EQ(decoder.next(now), KeyText(1, static_cast<char>(byte))) << byte;
+    }
     EXPECT_EQ(decoder.next(now), std::nullopt) << byte;
   }
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "console/size_message.h"
+
 namespace console {
 namespace {
 
@@ -91,7 +93,8 @@ struct ShownCell {
 // real one and fails the test on any byte it does not understand.
 class SmallTerminal {
  public:
-  SmallTerminal(bool delaysWrap) : delaysWrap_(delaysWrap), cells_(static_cast<std::size_t>(kRows * kColumns)) {}
+  explicit SmallTerminal(bool delaysWrap, int rows = kRows, int columns = kColumns)
+      : delaysWrap_(delaysWrap), rows_(rows), columns_(columns), cells_(static_cast<std::size_t>(rows * columns)) {}
 
   void play(const std::string& bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
@@ -114,29 +117,29 @@ class SmallTerminal {
     }
   }
 
-  const ShownCell& at(int row, int column) const { return cells_[static_cast<std::size_t>((row - 1) * kColumns + column - 1)]; }
+  const ShownCell& at(int row, int column) const { return cells_[static_cast<std::size_t>((row - 1) * columns_ + column - 1)]; }
   int row() const { return row_; }
   int column() const { return column_; }
   bool cursorVisible() const { return cursorVisible_; }
   int scrolls() const { return scrolls_; }
 
  private:
-  ShownCell& cell(int row, int column) { return cells_[static_cast<std::size_t>((row - 1) * kColumns + column - 1)]; }
+  ShownCell& cell(int row, int column) { return cells_[static_cast<std::size_t>((row - 1) * columns_ + column - 1)]; }
 
   void lineFeed() {
-    if (row_ < kRows) {
+    if (row_ < rows_) {
       ++row_;
       return;
     }
     ++scrolls_;
-    cells_.erase(cells_.begin(), cells_.begin() + kColumns);
-    cells_.resize(cells_.size() + kColumns, erased());
+    cells_.erase(cells_.begin(), cells_.begin() + columns_);
+    cells_.resize(cells_.size() + static_cast<std::size_t>(columns_), erased());
   }
 
   ShownCell erased() const { return ShownCell{U' ', -1, pen_.background, false, false}; }
 
   void put(char32_t glyph) {
-    if (pendingWrap_ || column_ > kColumns) {
+    if (pendingWrap_ || column_ > columns_) {
       column_ = 1;
       lineFeed();
       pendingWrap_ = false;
@@ -145,7 +148,7 @@ class SmallTerminal {
     shown.glyph = glyph;
     cell(row_, column_) = shown;
     last_ = glyph;
-    if (column_ < kColumns) {
+    if (column_ < columns_) {
       ++column_;
     } else if (!autoMargins_) {
     } else if (delaysWrap_) {
@@ -200,20 +203,21 @@ class SmallTerminal {
     }
     switch (final) {
       case 'H':
-        row_ = numbers.size() > 0 && numbers[0] > 0 ? numbers[0] : 1;
-        column_ = numbers.size() > 1 && numbers[1] > 0 ? numbers[1] : 1;
+        // As a real terminal does, an address beyond the screen stops at its edge.
+        row_ = std::min(rows_, numbers.size() > 0 && numbers[0] > 0 ? numbers[0] : 1);
+        column_ = std::min(columns_, numbers.size() > 1 && numbers[1] > 0 ? numbers[1] : 1);
         break;
-      case 'G': column_ = first > 0 ? first : 1; break;
-      case 'C': column_ = std::min(kColumns, column_ + std::max(first, 1)); break;
+      case 'G': column_ = std::min(columns_, first > 0 ? first : 1); break;
+      case 'C': column_ = std::min(columns_, column_ + std::max(first, 1)); break;
       case 'D': column_ = std::max(1, column_ - std::max(first, 1)); break;
       case 'A': row_ = std::max(1, row_ - std::max(first, 1)); break;
-      case 'B': row_ = std::min(kRows, row_ + std::max(first, 1)); break;
+      case 'B': row_ = std::min(rows_, row_ + std::max(first, 1)); break;
       case 'J':
         if (first != 2) ADD_FAILURE() << "unknown erase";
         for (ShownCell& c : cells_) c = erased();
         break;
       case 'K':
-        for (int c = column_; c <= kColumns; ++c) cell(row_, c) = erased();
+        for (int c = column_; c <= columns_; ++c) cell(row_, c) = erased();
         break;
       case 'b':
         for (int n = 0; n < first; ++n) put(last_);
@@ -232,6 +236,8 @@ class SmallTerminal {
   }
 
   bool delaysWrap_;
+  int rows_;
+  int columns_;
   bool autoMargins_ = true;
   std::vector<ShownCell> cells_;
   ShownCell pen_;
@@ -418,6 +424,68 @@ TEST(FrameBuilder, AfterATextFrameTheNextFrameDrawsEverything) {
   EXPECT_FALSE(terminal.cursorVisible());
   terminal.play(builder.frame(screen, CursorState{}));
   EXPECT_TRUE(shows(terminal, screen, CursorState{}, traits));
+}
+
+// The message that stands in for the game, in windows of every size from
+// 1 x 1 to 500 x 500 (rows x columns): at most as many lines as the window
+// has rows, none wider than it, each placed at the start of its row. A
+// window taller than the game's 25 rows addresses rows the game never uses.
+TEST(FrameBuilder, TheSizeMessageFitsEveryWindowSize) {
+  FrameBuilder builder(fullControls(), TerminalTraits{ColourDepth::Sixteen, GlyphSet::Unicode});
+  for (int rows = 1; rows <= 500; ++rows) {
+    for (int columns = 1; columns <= 500; ++columns) {
+      const std::vector<std::string> lines = sizeMessage(rows, columns);
+      ASSERT_FALSE(lines.empty()) << rows << "x" << columns;
+      ASSERT_LE(lines.size(), static_cast<std::size_t>(rows)) << rows << "x" << columns;
+      const std::string frame = builder.textFrame(lines);
+      std::size_t at = 0;
+      for (std::size_t index = 0; index < lines.size(); ++index) {
+        ASSERT_LE(lines[index].size(), static_cast<std::size_t>(columns)) << rows << "x" << columns;
+        const std::string placed = "\x1b[" + std::to_string(index + 1) + ";1H" + lines[index];
+        at = frame.find(placed, at);
+        ASSERT_NE(at, std::string::npos) << rows << "x" << columns << " line " << index + 1;
+      }
+    }
+  }
+}
+
+// The same message played on terminals of some of those sizes: it shows
+// from the top left, nothing scrolls, and the game comes back whole after it.
+TEST(FrameBuilder, TheSizeMessageShowsInNarrowTallAndTinyWindows) {
+  struct Size {
+    int rows;
+    int columns;
+    bool whole;  // the message has room for all its words
+  };
+  const Size sizes[] = {{1, 1, false},   {26, 1, false},  {30, 5, false},  {40, 6, true},   {40, 7, true},
+                        {500, 1, true},  {500, 7, true},  {1, 500, true},  {24, 80, true},  {25, 79, true},
+                        {6, 40, true},   {100, 40, true}, {500, 500, true}, {2, 80, false}, {3, 80, true}};
+  const TerminalTraits traits{ColourDepth::Sixteen, GlyphSet::Unicode};
+  for (const Size& size : sizes) {
+    const std::string where = std::to_string(size.rows) + "x" + std::to_string(size.columns);
+    FrameBuilder builder(fullControls(), traits);
+    SmallTerminal terminal(true, size.rows, size.columns);
+    const std::vector<std::string> lines = sizeMessage(size.rows, size.columns);
+    terminal.play(builder.textFrame(lines));
+    EXPECT_EQ(terminal.scrolls(), 0) << where;
+    EXPECT_FALSE(terminal.cursorVisible()) << where;
+    for (int row = 1; row <= size.rows; ++row) {
+      std::string shown;
+      for (int column = 1; column <= size.columns; ++column) shown += static_cast<char>(terminal.at(row, column).glyph);
+      const std::string want = static_cast<std::size_t>(row) <= lines.size() ? lines[static_cast<std::size_t>(row - 1)] : "";
+      EXPECT_EQ(shown, want + std::string(static_cast<std::size_t>(size.columns) - want.size(), ' ')) << where << " row " << row;
+    }
+    // Its letters, without the blanks where lines break or words are cut.
+    std::string letters;
+    for (const std::string& line : lines) {
+      for (const char c : line) {
+        if (c != ' ') letters += c;
+      }
+    }
+    const std::string end = "assoonasitfits.";
+    const bool whole = letters.size() >= end.size() && letters.compare(letters.size() - end.size(), end.size(), end) == 0;
+    EXPECT_EQ(whole, size.whole) << where << ": " << letters;
+  }
 }
 
 }  // namespace

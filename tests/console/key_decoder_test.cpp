@@ -5,6 +5,8 @@
 #include <random>
 #include <vector>
 
+#include "console/cp437.h"
+
 namespace console {
 namespace {
 
@@ -140,13 +142,37 @@ TEST(KeyDecoder, Utf8CharactersBecomeCodePage437Bytes) {
       {"sharp s", "\xc3\x9f", {byteKey(0xe1)}},
       {"beta is drawn as sharp s", "\xce\xb2", {byteKey(0xe1)}},
       {"no-break space", "\xc2\xa0", {byteKey(0xff)}},
-      {"smiley", "\xe2\x98\xba", {byteKey(0x01)}},
-      {"house", "\xe2\x8c\x82", {byteKey(0x7f)}},
       {"euro sign is not in the code page", "\xe2\x82\xac", {}},
       {"CJK is not in the code page", "\xe4\xb8\xad", {}},
       {"emoji is not in the code page", "\xf0\x9f\x98\x80", {}},
       {"unknown between known", "a\xe2\x82\xac" "b", {key('a'), key('b')}},
   });
+}
+
+// A glyph whose byte is a control position is dropped: as a key it would
+// erase, clear or end a line being typed, and in a name it would be saved as
+// a control byte. The same control bytes typed as such stay keys.
+TEST(KeyDecoder, GlyphsAtControlPositionsAreNeverKeys) {
+  expectCases({
+      {"inverse bullet, byte 08, is not Backspace", "Bo\xe2\x97\x98" "b", {key('B'), key('o'), key('b')}},
+      {"left arrow, byte 1B, is not Esc", "Bo\xe2\x86\x90" "b", {key('B'), key('o'), key('b')}},
+      {"eighth note, byte 0D, is not Enter", "Bo\xe2\x99\xaa" "b", {key('B'), key('o'), key('b')}},
+      {"inverse circle, byte 0A, is not Enter", "\xe2\x97\x99", {}},
+      {"house, byte 7F, is not Backspace", "\xe2\x8c\x82", {}},
+      {"smiley, byte 01", "\xe2\x98\xba", {}},
+      {"heart, byte 03 (Ctrl+C)", "\xe2\x99\xa5", {}},
+      {"right arrow, byte 1A (Ctrl+Z)", "\xe2\x86\x92", {}},
+      {"bullet, byte 07", "\xe2\x80\xa2", {}},
+      {"a Backspace typed as such", "Bo\x08", {key('B'), key('o'), key(kBackspace)}},
+      {"an Enter typed as such", "Bo\r", {key('B'), key('o'), key(kEnter)}},
+      {"the glyph after the controls, space, is a key", " ", {key(' ')}},
+  });
+  // Every glyph of bytes 01 to 1F and 7F, between two letters.
+  for (int byte = 1; byte < 0x80; byte = byte == 0x1F ? 0x7F : byte + 1) {
+    KeyDecoder decoder;
+    decoder.feed("a" + cp437::utf8(cp437::glyph(static_cast<unsigned char>(byte))) + "b", kStart);
+    EXPECT_EQ(takeAll(decoder, kStart), (Keys{key('a'), key('b')})) << byte;
+  }
 }
 
 TEST(KeyDecoder, MalformedUtf8IsDropped) {

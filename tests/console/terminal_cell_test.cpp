@@ -101,33 +101,24 @@ Screen screenWith(std::initializer_list<std::pair<int, std::string>> rows) {
   return screen;
 }
 
-TEST(TerminalCell, TheLastScreenAsText) {
-  const Screen screen = screenWith({{1, "  The very earth"}, {3, "caf\x82"}, {5, "\x1b\x07 end"}});
-  EXPECT_EQ(screenAsText(screen, GlyphSet::Unicode), "  The very earth\n\ncafé\n\n←• end\n");
-  EXPECT_EQ(screenAsText(screen, GlyphSet::Ascii), "  The very earth\n\ncafe\n\n<* end\n");
-  EXPECT_EQ(screenAsText(Screen{}, GlyphSet::Unicode), "");
-}
-
-TEST(TerminalCell, TheLastScreenAsTextHoldsNoControlCharacter) {
-  Screen screen;
-  for (int byte = 0; byte < 256; ++byte) {
-    screen.at(1 + byte / kColumns, 1 + byte % kColumns).character = static_cast<unsigned char>(byte);
-  }
-  for (const GlyphSet glyphs : {GlyphSet::Unicode, GlyphSet::Ascii}) {
-    const std::string text = screenAsText(screen, glyphs);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      const auto c = static_cast<unsigned char>(text[i]);
-      EXPECT_TRUE(c >= 0x20 || c == '\n') << i;
-      EXPECT_NE(c, 0x7F) << i;
-      // The C1 controls would be C2 80 to C2 9F in UTF-8.
-      if (c == 0xC2 && i + 1 < text.size()) {
-        EXPECT_GE(static_cast<unsigned char>(text[i + 1]), 0xA0) << i;
-      }
-      if (glyphs == GlyphSet::Ascii) {
-        EXPECT_LT(c, 0x80) << i;
-      }
-    }
-  }
+TEST(TerminalCell, TheLastRowShownIsTheLastWithAGlyphOrABackground) {
+  Screen onlyBlanks = screenWith({{3, "   "}, {7, std::string("\0\xff", 2)}});
+  Screen background;
+  background.at(12, 40).background = 1;
+  struct Case {
+    const char* what;
+    Screen screen;
+    int lastRow;
+  };
+  const Case cases[] = {
+      {"nothing written", Screen{}, 0},
+      {"text on rows 1 and 5", screenWith({{1, "  The very earth"}, {5, "\x1b\x07 end"}}), 5},
+      {"a glyph in the last cell", screenWith({{25, std::string(79, ' ') + "x"}}), 25},
+      {"blanks, NUL and 255 show nothing", onlyBlanks, 0},
+      {"a coloured blank shows", background, 12},
+      {"a control byte shows as a glyph", screenWith({{9, "\x01"}}), 9},
+  };
+  for (const Case& c : cases) EXPECT_EQ(lastRowShown(c.screen), c.lastRow) << c.what;
 }
 
 }  // namespace

@@ -26,6 +26,17 @@ namespace {
 constexpr int kModesChanged = 99;  // the child's status when the terminal was left changed
 constexpr int kThrew = 50;         // the child's status when runInTerminal let an exception out
 
+// xterm-256color's sgr0, op and cnorm: colours and attributes reset, the cursor shown.
+const std::string kLookRestored = "\x1b(B\x1b[m\x1b[39;49m\x1b[?12l\x1b[?25h";
+// The alternate screen the game does not use, so that its last screen stays.
+const std::string kAlternateScreen = "\x1b[?1049";
+
+std::size_t count(const std::string& text, const std::string& part) {
+  std::size_t found = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++found;
+  return found;
+}
+
 bool sameModes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
          std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
@@ -184,6 +195,18 @@ TEST(TerminalDevice, AnUnknownTermStopsWithAMessageAndLeavesTheTerminalAlone) {
   }
 }
 
+// TERM is outside text: its control bytes reach standard error as visible
+// escapes, never as a sequence that acts on the terminal (here: one that
+// sets the window title).
+TEST(TerminalDevice, ControlBytesOfAnUnknownTermAreShownAsEscapes) {
+  TerminalChild child("x\x1b]0;PWN\x07", [](Device&) { return 42; });
+  EXPECT_EQ(child.wait(), 1);
+  const std::string errors = child.errors();
+  EXPECT_NE(errors.find("'x\\e]0;PWN\\a' (TERM)"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find('\x1b'), std::string::npos) << errors;
+  EXPECT_EQ(errors.find('\x07'), std::string::npos) << errors;
+}
+
 TEST(TerminalDevice, WithoutATerminalItStopsWithAMessage) {
   int errorPipe[2];
   ASSERT_EQ(pipe(errorPipe), 0);
@@ -220,10 +243,38 @@ TEST(TerminalDevice, ControlBytesOfTheModelAreDrawnAsGlyphs) {
   ASSERT_EQ(child.wait(), 7) << child.errors();
   EXPECT_EQ(child.output().find('\x07'), std::string::npos);  // no bell was rung
   EXPECT_EQ(child.output().find('\x7f'), std::string::npos);
-  // After the end the last screen is shown again on the normal screen, as text.
-  const std::size_t end = child.output().rfind("\x1b[?1049l");
-  ASSERT_NE(end, std::string::npos);
-  EXPECT_NE(child.output().find("Name:" + drawn, end), std::string::npos) << child.output().substr(end);
+  // After the end the screen stays as drawn (once, never drawn again), the
+  // look is reset and the cursor goes to row 2, below the one row written.
+  EXPECT_EQ(count(child.output(), "Name:" + drawn), 1U);
+  EXPECT_EQ(child.output().find(kAlternateScreen), std::string::npos);
+  const std::string end = kLookRestored + "\x1b[2;1H";
+  ASSERT_GE(child.output().size(), end.size());
+  EXPECT_EQ(child.output().substr(child.output().size() - end.size()), end);
+}
+
+TEST(TerminalDevice, AtTheEndTheCursorGoesBelowTheLastRowWritten) {
+  struct Case {
+    const char* what;
+    int lastRow;
+    unsigned short windowRows;
+    std::string end;
+  };
+  const Case cases[] = {
+      {"text down to row 5", 5, 25, "\x1b[6;1H"},
+      {"text on row 25 of 25 rows: one row scrolls", 25, 25, "\x1b[25;1H\r\n"},
+      {"text on row 25 of 30 rows", 25, 30, "\x1b[26;1H"},
+  };
+  for (const Case& c : cases) {
+    const Screen screen = screenWithText(c.lastRow, "last words", 10, 0);
+    TerminalChild child("xterm-256color", [&screen](Device& device) { return showAndWaitForQ(device, screen); });
+    if (c.windowRows != 25) child.resize(80, c.windowRows);
+    ASSERT_TRUE(child.readUntil("last words")) << c.what;
+    child.type("q");
+    ASSERT_EQ(child.wait(), 7) << c.what;
+    const std::string end = kLookRestored + c.end;
+    ASSERT_GE(child.output().size(), end.size()) << c.what;
+    EXPECT_EQ(child.output().substr(child.output().size() - end.size()), end) << c.what;
+  }
 }
 
 TEST(TerminalDevice, KeysArriveDecodedAndALoneEscArrivesByItself) {
@@ -272,7 +323,7 @@ TEST(TerminalDevice, StopSignalsRestoreTheTerminalAndExitWith128PlusTheSignal) {
     ASSERT_TRUE(child.readUntil("playing")) << c.what;
     c.stop(child);
     EXPECT_EQ(child.wait(), c.status) << c.what;  // kModesChanged if the modes were left raw
-    EXPECT_NE(child.output().find("\x1b[?1049l"), std::string::npos) << c.what;  // left the full screen
+    EXPECT_NE(child.output().find(kLookRestored), std::string::npos) << c.what;
   }
 }
 
@@ -291,7 +342,7 @@ TEST(TerminalDevice, ASecondStopSignalEndsABusyProgramFromTheHandler) {
   kill(child.pid(), SIGINT);
   const int status = child.wait();
   EXPECT_TRUE(status == 128 + SIGINT || status == 128 + SIGTERM) << status;
-  EXPECT_NE(child.output().find("\x1b[?1049l", before), std::string::npos);  // left the full screen
+  EXPECT_NE(child.output().find(kLookRestored, before), std::string::npos);
 }
 
 TEST(TerminalDevice, AHangUpEndsTheProgram) {
@@ -315,25 +366,91 @@ TEST(TerminalDevice, ASmallWindowAsksForMoreRoomAndTheGameComesBack) {
   EXPECT_EQ(child.wait(), 7);
 }
 
-TEST(TerminalDevice, CtrlZGivesTheShellItsTerminalUntilTheGameGoesOn) {
+// Ctrl+Z stops the game with SIGTSTP, as a shell expects (the end-to-end
+// tests show the stop and fg under a shell). Here no shell could continue
+// the game, so the kernel drops the stop: the game hands the terminal over
+// and takes it back at once, redrawn, and never hangs.
+TEST(TerminalDevice, CtrlZWhereNoShellCanContinueTheGameGoesOnRedrawn) {
   TerminalChild child("xterm-256color", [](Device& device) { return showAndWaitForQ(device, screenWithText(1, "the town")); });
   ASSERT_TRUE(child.readUntil("the town"));
+  const std::size_t typedAt = child.output().size();
   child.type("\x1a");  // Ctrl+Z
-  ASSERT_TRUE(child.readUntil("\x1b[?1049l")) << child.output();
+  // The shell's look, the cursor below the game's screen; then the game again.
+  ASSERT_TRUE(child.readUntil(kLookRestored + "\x1b[2;1H")) << child.output().substr(typedAt);
+  const std::size_t handedAt = child.output().find(kLookRestored + "\x1b[2;1H", typedAt);
+  if (child.output().find("the town", handedAt) == std::string::npos) {
+    ASSERT_TRUE(child.readUntil("the town")) << child.output().substr(typedAt);
+  }
+  EXPECT_NE(child.output().find("\x1b[H\x1b[2J", typedAt), std::string::npos);  // cleared and drawn again
+  EXPECT_NE(child.output().find("\x1b[?25l", typedAt), std::string::npos);      // the cursor hidden again
+  termios modes{};
+  ASSERT_EQ(tcgetattr(child.master(), &modes), 0);
+  EXPECT_EQ(modes.c_lflag & (ECHO | ICANON), 0U);  // the game's modes
+  child.type("q");
+  EXPECT_EQ(child.wait(), 7);  // kModesChanged if the modes were left changed
+}
+
+// SIGSTOP cannot be caught: the game stops as it is, and the shell puts its
+// own modes back. On SIGCONT the game sets its modes again and redraws.
+TEST(TerminalDevice, AfterAStopFromOutsideTheGameSetsItsModesAgainAndRedraws) {
+  TerminalChild child("xterm-256color", [](Device& device) {
+    device.mirror(screenWithText(1, "the town"), CursorState{});
+    const auto key = device.readKey(std::nullopt);
+    device.mirror(screenWithText(1, key == KeyText("a") ? "got a alone" : "got something else"), CursorState{});
+    return device.readKey(std::nullopt) == KeyText("q") ? 7 : 1;
+  });
+  ASSERT_TRUE(child.readUntil("the town"));
+  termios gameModes{};
+  ASSERT_EQ(tcgetattr(child.master(), &gameModes), 0);
+  kill(child.pid(), SIGSTOP);
   int status = 0;
   ASSERT_EQ(waitpid(child.pid(), &status, WUNTRACED), child.pid());
-  EXPECT_TRUE(WIFSTOPPED(status));
-  termios modes{};
-  ASSERT_EQ(tcgetattr(child.master(), &modes), 0);  // the shell's modes while stopped
-  EXPECT_NE(modes.c_lflag & ECHO, 0U);
-  EXPECT_NE(modes.c_lflag & ICANON, 0U);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  termios shellModes = gameModes;  // what a shell puts back: echo, lines, output processing
+  shellModes.c_lflag |= ECHO | ICANON;
+  shellModes.c_oflag |= OPOST;
+  ASSERT_EQ(tcsetattr(child.master(), TCSANOW, &shellModes), 0);
   const std::size_t stoppedAt = child.output().size();
   kill(child.pid(), SIGCONT);
   ASSERT_TRUE(child.readUntil("the town")) << child.output().substr(stoppedAt);
-  EXPECT_NE(child.output().find("\x1b[?1049h", stoppedAt), std::string::npos);  // the full screen again
-  EXPECT_NE(child.output().find("\x1b[?25l", stoppedAt), std::string::npos);    // the cursor hidden again
+  EXPECT_NE(child.output().find("\x1b[H\x1b[2J", stoppedAt), std::string::npos);  // cleared and drawn again
+  termios modes{};
+  ASSERT_EQ(tcgetattr(child.master(), &modes), 0);
+  EXPECT_TRUE(sameModes(modes, gameModes));
+  // A key counts at once, without Enter, and is not echoed.
+  child.type("a");
+  ASSERT_TRUE(child.readUntil("got a alone")) << child.output().substr(stoppedAt);
   child.type("q");
-  EXPECT_EQ(child.wait(), 7);  // kModesChanged if the modes were left changed
+  EXPECT_EQ(child.wait(), 7);
+}
+
+// A paste of refused characters rings once; keys typed apart ring each.
+TEST(TerminalDevice, TheBellRingsOncePerBurstOfInput) {
+  TerminalChild child("xterm-256color", [](Device& device) {
+    device.mirror(screenWithText(1, "ready"), CursorState{});
+    int keys = 0;
+    int row = 1;
+    for (;;) {
+      const auto key = device.readKey(std::nullopt);
+      if (key == KeyText("q")) return 7;
+      device.bell();  // every other key is refused
+      // Each count on a row of its own, so that it is drawn whole.
+      if (++keys == 100'000 || key == KeyText("!")) device.mirror(screenWithText(++row, "keys " + std::to_string(keys)), CursorState{});
+    }
+  });
+  ASSERT_TRUE(child.readUntil("ready"));
+  const std::string paste(100'000, 'x');  // a 100 KB paste, as a terminal hands it over
+  for (std::size_t at = 0; at < paste.size(); at += 4096) child.type(std::string_view(paste).substr(at, 4096));
+  ASSERT_TRUE(child.readUntil("keys 100000")) << child.output().size();
+  EXPECT_EQ(count(child.output(), "\x07"), 1U);
+  for (int typed = 1; typed <= 3; ++typed) {
+    usleep(300'000);  // a pause: the next key is a burst of its own
+    child.type("!");
+    ASSERT_TRUE(child.readUntil("keys " + std::to_string(100'000 + typed)));
+  }
+  child.type("q");
+  EXPECT_EQ(child.wait(), 7);
+  EXPECT_EQ(count(child.output(), "\x07"), 4U);
 }
 
 TEST(TerminalDevice, AGameThatThrowsLeavesTheTerminalRestored) {
@@ -343,7 +460,7 @@ TEST(TerminalDevice, AGameThatThrowsLeavesTheTerminalRestored) {
   });
   // The exception comes out of runInTerminal, with the terminal restored.
   EXPECT_EQ(child.wait(), kThrew);
-  EXPECT_NE(child.output().find("\x1b[?1049l"), std::string::npos);
+  EXPECT_NE(child.output().find(kLookRestored + "\x1b[2;1H"), std::string::npos);
 }
 
 }  // namespace

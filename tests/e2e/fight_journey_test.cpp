@@ -85,7 +85,7 @@ class DayOfFights : public Journey {
              rows[7] == "(R)un away while you can";
     })) << game.pane();
     cut(game.rows()[4], "A ", suffix, monster);
-    EXPECT_TRUE(screenIs(game.rows(), {"", "", " Lookin' for a fight...", kShortSeparator, "A " + monster + suffix, "",
+    EXPECT_TRUE(rowsAre(game.rows(), {"", "", " Lookin' for a fight...", kShortSeparator, "A " + monster + suffix, "",
                                        "(F)ight the " + monster, "(R)un away while you can"}));
     const std::vector<PaneRow> colours = game.cells();
     EXPECT_TRUE(withPane(titleBarIs(colours, " Lookin' for a fight... "), game));
@@ -164,7 +164,7 @@ class DayOfFights : public Journey {
           heroHit = true;
           monsterHitPoints = std::max(0LL, monsterHitPoints - dealt);
         }
-        EXPECT_TRUE(screenIs(report, {"", "", report[2], report[3]}));
+        EXPECT_TRUE(rowsAre(report, {"", "", report[2], report[3]}));
         EXPECT_TRUE(inColour(game.cells(), 3, 1, 80, 10));
         EXPECT_TRUE(inColour(game.cells(), 4, 1, 80, 10));
         showEvidence(std::string("A report, the monster hitting (") + (heroHit ? "you hit" : "you miss") + ")",
@@ -174,7 +174,7 @@ class DayOfFights : public Journey {
         // The short form: only the monster's line is replaced.
         std::vector<std::string> expected = fightScreenRows(hero, monster, monsterHitPoints);
         expected[3] = misses;
-        EXPECT_TRUE(screenIs(report, expected));
+        EXPECT_TRUE(rowsAre(report, expected));
         EXPECT_TRUE(inColour(game.cells(), 4, 1, 80, 10));
         showEvidence("A report, the monster missing", game.pane());
       }
@@ -222,7 +222,7 @@ class DayOfFights : public Journey {
                                            gem ? "You found a gem!" : ""};
       expected.resize(9);
       expected.push_back(placed({{40, "<MORE>"}}));
-      EXPECT_TRUE(screenIs(after, expected));
+      EXPECT_TRUE(rowsAre(after, expected));
       EXPECT_TRUE(savedAs(hero)) << "at the victory\n" << game.pane();
       showEvidence("The victory", game.pane());
       showEvidence("PLAYER.DAT saved by the victory", folder.read("PLAYER.DAT"));

@@ -49,14 +49,14 @@ TEST_F(FirstPlay, CreationTheTownSquareAndQuitting) {
   ASSERT_TRUE(game.started());
 
   ASSERT_TRUE(game.waitFor("Press a key, bub")) << game.pane();
-  EXPECT_TRUE(screenIs(game.rows(), wannaPlayRows()));
+  EXPECT_TRUE(rowsAre(game.rows(), wannaPlayRows()));
 
   game.type("y");
   ASSERT_TRUE(game.waitFor("What's your name bub?")) << game.pane();
   game.type("Wanderer");
   game.press("Enter");
   ASSERT_TRUE(game.waitFor("Wanderer? Are you sure?")) << game.pane();
-  EXPECT_TRUE(screenIs(game.rows(), {"", "", "", "", "", "", "", "", "",
+  EXPECT_TRUE(rowsAre(game.rows(), {"", "", "", "", "", "", "", "", "",
                                      placed({{20, "What's your name bub?"}, {42, "Wanderer"}}),
                                      placed({{20, "Wanderer? Are you sure?"}})}));
 
@@ -72,7 +72,7 @@ TEST_F(FirstPlay, CreationTheTownSquareAndQuitting) {
   EXPECT_TRUE(roll.charm >= 3 && roll.charm <= 18);
   EXPECT_TRUE(roll.armorClass >= 1 && roll.armorClass <= 21);
   EXPECT_TRUE(roll.maxHitPoints >= 10 && roll.maxHitPoints <= 23);
-  EXPECT_TRUE(screenIs(rolled, {"", "", "", "", "", "", "", "", "",
+  EXPECT_TRUE(rowsAre(rolled, {"", "", "", "", "", "", "", "", "",
                                 placed({{20, "Ya got 3 tries for stats. Ya want these?"}}),
                                 placed({{20, "(Press Y or N, or 0 to exit)"}}), "",
                                 placed({{20, "Str: " + n(roll.strength)}, {35, "Cha: " + n(roll.charm)}}),
@@ -83,7 +83,7 @@ TEST_F(FirstPlay, CreationTheTownSquareAndQuitting) {
   ASSERT_TRUE(game.waitFor("<MORE>")) << game.pane();
   const std::vector<std::string> weather = game.rows();
   EXPECT_TRUE(oneOf(kWeatherTexts, weather[4])) << game.pane();
-  EXPECT_TRUE(screenIs(weather, {"", "", " Today's Weather", kShortSeparator, weather[4], "", placed({{40, "<MORE>"}})}));
+  EXPECT_TRUE(rowsAre(weather, {"", "", " Today's Weather", kShortSeparator, weather[4], "", placed({{40, "<MORE>"}})}));
 
   // The new character is on disk before the weather is shown.
   const std::string player = "\"Wanderer\",1,1,15,500,\" Club\",\" Coat\"," + n(roll.charm) + ",\" Male\"," +
@@ -97,7 +97,7 @@ TEST_F(FirstPlay, CreationTheTownSquareAndQuitting) {
 
   game.type(" ");
   ASSERT_TRUE(game.waitFor("Wanderer's Stats")) << game.pane();
-  EXPECT_TRUE(screenIs(
+  EXPECT_TRUE(rowsAre(
       game.rows(),
       {"", "", " Wanderer's Stats", kLongSeparator,
        placed({{1, "Experience     : 1"}, {43, "Sex            : Male"}}),
@@ -127,18 +127,16 @@ TEST_F(FirstPlay, CreationTheTownSquareAndQuitting) {
   ASSERT_TRUE(game.waitFor("Wanderer's Stats")) << game.pane();
   game.type("q");  // any key leaves the stats screen
   ASSERT_TRUE(game.waitFor("Your choice, Wanderer?")) << game.pane();
-  EXPECT_TRUE(screenIs(game.rows(), square));
+  EXPECT_TRUE(rowsAre(game.rows(), square));
 
-  // The last screen stays after the end, as text: the game leaves the
-  // terminal's alternate screen and shows its last screen again. (Its colours
-  // are checked by the scripted tests; here they would be read in a race with
-  // the end of the program.)
+  // The last screen stays after the end as the game drew it on the normal
+  // screen. (Its colours after the end are checked by the last-screen tests.)
   game.type("q");
   EXPECT_EQ(game.waitForExit(), 0) << game.pane();
   ASSERT_TRUE(game.waitFor("RETURNING TO THE MUNDANE WORLD...")) << game.pane();
   const std::vector<std::string> last = game.rows();
   EXPECT_TRUE(oneOf(kFarewells, from(last, 1, 3))) << game.pane();
-  EXPECT_TRUE(screenIs(last, {placed({{3, from(last, 1, 3)}}), "", "", "",
+  EXPECT_TRUE(rowsAre(last, {placed({{3, from(last, 1, 3)}}), "", "", "",
                               placed({{5, "RETURNING TO THE MUNDANE WORLD..."}})}));
 
   // The run leaves the three character files as the stats screen saved them,

@@ -90,7 +90,7 @@ TEST_F(GameFolderOption, AFolderThatCannotBeUsedIsRefusedWithOneLineAndTheTermin
     ASSERT_TRUE(game.started());
     EXPECT_EQ(game.waitForExit(), 1) << game.pane();
     const std::vector<std::string> rows = game.rows();
-    EXPECT_TRUE(screenIs(rows, {c.message})) << game.pane();
+    EXPECT_TRUE(rowsAre(rows, {c.message})) << game.pane();
     std::cout << rows[0] << "\n";
     EXPECT_TRUE(terminalRestored(game, settings));
   }

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <csignal>
 #include <iostream>
 #include <string>
@@ -188,6 +189,36 @@ TEST_F(UnusableTerminal, IsRefusedWithAMessageAndTheTerminalLeftAlone) {
     EXPECT_TRUE(terminalRestored(game, settings));
   }
   EXPECT_EQ(stamps(), untouched);
+}
+
+// The lock is the folder's own: removing every other file of the folder
+// while a game runs (a lock file, the commit record) lets no second game in,
+// and the first saves on as before.
+class OneGamePerFolder : public Journey {};
+
+TEST_F(OneGamePerFolder, ASecondGameIsRefusedWhateverIsRemovedFromTheFolder) {
+  SavedCharacter hero;
+  saveGame(hero);
+  TmuxSession first(folder.path(), gameCommand());
+  ASSERT_TRUE(first.started());
+  ASSERT_NO_FATAL_FAILURE(enterTown(first, hero));
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.front() == '.') std::filesystem::remove(entry.path());
+  }
+  folder.remove(".mossglen.lock");
+
+  TmuxSession second(folder.path(), gameCommand());
+  ASSERT_TRUE(second.started());
+  EXPECT_EQ(second.waitForExit(), 1) << second.pane();
+  EXPECT_TRUE(second.waitFor("another game is running in this folder")) << second.pane();
+
+  first.type("b");
+  ASSERT_NO_FATAL_FAILURE(awaitBank(first, hero));
+  first.type("l");
+  ASSERT_NO_FATAL_FAILURE(awaitTownSquare(first, hero.name));
+  ASSERT_NO_FATAL_FAILURE(quit(first));
+  EXPECT_TRUE(savedAs(hero));
 }
 
 }  // namespace

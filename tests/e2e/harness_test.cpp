@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "process_probe.h"
+#include "saved_game.h"
 #include "terminal_settings.h"
 #include "tmux_session.h"
 
@@ -158,6 +159,14 @@ TEST(ProcessProbe, SeesABusyProcessUseTimeAndASleepingOneNot) {
     waitpid(pid, nullptr, 0);
     EXPECT_FALSE(processRuns(pid));
   }
+}
+
+// The journeys' own writer of the save files gives the example files for
+// the example character.
+TEST(SavedCharacter, TheExampleIsTheWandererOfTheExampleFiles) {
+  const SavedCharacter wanderer;
+  EXPECT_EQ(wanderer.playerFile(), "\"Wanderer\",1,1,15,500,\" Club\",\" Coat\",12,\" Male\",14,14,3,0,25,10,0\r\n");
+  EXPECT_EQ(wanderer.statsFile(), "15,11,13,9,\" NO!\",\" NO!\",1\r\n0,1,500,500,10,1\r\n");
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ void Journey::enterTown(const TmuxSession& game, const SavedCharacter& character
   })) << game.pane();
   const std::vector<std::string> weather = game.rows();
   EXPECT_TRUE(
-      screenIs(weather, {"", "", " Today's Weather", kShortSeparator, weather[4], "", placed({{40, "<MORE>"}})}));
+      rowsAre(weather, {"", "", " Today's Weather", kShortSeparator, weather[4], "", placed({{40, "<MORE>"}})}));
   const std::vector<PaneRow> colours = game.cells();
   EXPECT_TRUE(withPane(titleBarIs(colours, " Today's Weather "), game));
   EXPECT_TRUE(inColour(colours, 5, 1, 80, 2));
@@ -174,7 +174,7 @@ void Journey::quit(const TmuxSession& game) const {
   ASSERT_TRUE(shows(game, "RETURNING TO THE MUNDANE WORLD..."));
   const std::vector<std::string> last = game.rows();
   EXPECT_TRUE(oneOf(kFarewells, from(last, 1, 3))) << game.pane();
-  EXPECT_TRUE(screenIs(
+  EXPECT_TRUE(rowsAre(
       last, {placed({{3, from(last, 1, 3)}}), "", "", "", placed({{5, "RETURNING TO THE MUNDANE WORLD..."}})}));
   // Leaving saves nothing.
   EXPECT_EQ(stamps(), before);
@@ -187,6 +187,12 @@ int Journey::pressUntilEnded(const TmuxSession& game) {
     status = game.waitForExit(std::chrono::milliseconds(250));
   }
   return status;
+}
+
+void Journey::toNameEntry(const TmuxSession& game) {
+  ASSERT_TRUE(shows(game, "Press a key, bub"));
+  game.type("y");
+  ASSERT_TRUE(shows(game, "What's your name bub?"));
 }
 
 }  // namespace e2e

@@ -79,6 +79,9 @@ class Journey : public ::testing::Test {
   // keys typed before it asks); the exit status.
   static int pressUntilEnded(const TmuxSession& game);
 
+  // From the first screen of a new game to the name entry of the creation.
+  static void toNameEntry(const TmuxSession& game);
+
   std::string program;
   PlayFolder folder;
   std::string greeting;  // the town square's, for this run

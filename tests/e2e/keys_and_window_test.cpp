@@ -28,9 +28,7 @@ class KeysAndWindow : public Journey {};
 TEST_F(KeysAndWindow, ALoneEscErasesTheLineBeingTyped) {
   TmuxSession game(folder.path(), gameCommand());
   ASSERT_TRUE(game.started());
-  ASSERT_TRUE(shows(game, "Press a key, bub"));
-  game.type("y");
-  ASSERT_TRUE(shows(game, "What's your name bub?"));
+  ASSERT_NO_FATAL_FAILURE(toNameEntry(game));
 
   std::vector<long long> times;
   for (int attempt = 0; attempt < 5; ++attempt) {
@@ -65,9 +63,7 @@ TEST_F(KeysAndWindow, ArrowKeysArriveAsExtendedKeys) {
   {
     TmuxSession game(folder.path(), gameCommand());
     ASSERT_TRUE(game.started());
-    ASSERT_TRUE(shows(game, "Press a key, bub"));
-    game.type("y");
-    ASSERT_TRUE(shows(game, "What's your name bub?"));
+    ASSERT_NO_FATAL_FAILURE(toNameEntry(game));
     game.type("Bo");
     for (const char* arrow : {"Left", "Up", "Right", "Down"}) game.press(arrow);
     game.type("b");

@@ -37,7 +37,7 @@ std::vector<std::string> wannaPlayRows() {
 
 void declineCreation(const TmuxSession& game) {
   ASSERT_TRUE(game.waitFor("Press a key, bub")) << game.pane();
-  EXPECT_TRUE(screenIs(game.rows(), wannaPlayRows()));
+  EXPECT_TRUE(rowsAre(game.rows(), wannaPlayRows()));
   game.type("n");
   EXPECT_EQ(game.waitForExit(), 0) << game.pane();
 }

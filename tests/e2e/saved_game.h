@@ -11,37 +11,40 @@
 namespace e2e {
 
 struct SavedCharacter {
+  // The Wanderer, the tests' example character (support/wanderer.h).
+  SavedCharacter();
+
   // PLAYER.DAT, in file order.
-  std::string name = "Wanderer";
-  long long experience = 1;
-  long long level = 1;
-  long long monsterFights = 15;
-  long long gold = 500;
-  std::string weapon = " Club";
-  std::string armor = " Coat";
-  long long charm = 12;
-  std::string sex = " Male";
-  long long hitPoints = 14;
-  long long maxHitPoints = 14;
-  long long playerFights = 3;
-  long long bankGold = 0;
-  long long attack = 25;
-  long long defense = 10;
-  long long gems = 0;
+  std::string name;
+  long long experience;
+  long long level;
+  long long monsterFights;
+  long long gold;
+  std::string weapon;
+  std::string armor;
+  long long charm;
+  std::string sex;
+  long long hitPoints;
+  long long maxHitPoints;
+  long long playerFights;
+  long long bankGold;
+  long long attack;
+  long long defense;
+  long long gems;
   // statz.dat, in file order.
-  long long strength = 15;
-  long long dexterity = 11;
-  long long constitution = 13;
-  long long armorClass = 9;
-  std::string masterFoughtToday = " NO!";
-  std::string spareFlag = " NO!";
-  long long weaponNumber = 1;
-  long long spareNumber = 0;
-  long long armorNumber = 1;
-  long long weaponPrice = 500;
-  long long armorPrice = 500;
-  long long weaponBonus = 10;
-  long long armorBonus = 1;
+  long long strength;
+  long long dexterity;
+  long long constitution;
+  long long armorClass;
+  std::string masterFoughtToday;
+  std::string spareFlag;
+  long long weaponNumber;
+  long long spareNumber;
+  long long armorNumber;
+  long long weaponPrice;
+  long long armorPrice;
+  long long weaponBonus;
+  long long armorBonus;
 
   // The bytes of PLAYER.DAT and of statz.dat for this character.
   std::string playerFile() const;

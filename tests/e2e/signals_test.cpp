@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <tuple>
 
 #include "journey.h"
+#include "support/special_files.h"
 #include "terminal_settings.h"
 
 namespace e2e {
@@ -100,8 +102,8 @@ TEST_P(Signals, LeaveTheTerminalAsItWasAndTheSavesWhole) {
   ASSERT_NO_FATAL_FAILURE(goTo(game, place, saved));
   const int pid = game.programPid(programName());
   ASSERT_GT(pid, 0) << game.pane();
-  // The game has the terminal in its own modes now.
-  EXPECT_EQ(game.paneFormat("#{alternate_on}"), "1");
+  // The game draws on the normal screen, so that its last screen stays.
+  EXPECT_EQ(game.paneFormat("#{alternate_on}"), "0");
   if (place == Place::TownSquare) {
     EXPECT_EQ(game.paneFormat("#{cursor_flag}"), "0");
   }
@@ -153,8 +155,8 @@ TEST_F(ErrorStop, ASaveFailingDuringPlayStopsWithTheTerminalAsItWas) {
   TmuxSession game(folder.path(), settings.around(gameCommand()));
   ASSERT_TRUE(game.started());
   ASSERT_NO_FATAL_FAILURE(enterTown(game, hero));
-  // statz.dat cannot be written once it is a folder: the bank's save fails
-  // after PLAYER.DAT was written.
+  // statz.dat cannot be written once it is a folder: the bank's save fails,
+  // and PLAYER.DAT, saved with it as one unit, keeps what it held.
   folder.remove("statz.dat");
   std::filesystem::create_directory(folder.path() / "statz.dat");
   game.type("b");
@@ -168,6 +170,44 @@ TEST_F(ErrorStop, ASaveFailingDuringPlayStopsWithTheTerminalAsItWas) {
   EXPECT_EQ(pressUntilEnded(game), 1) << game.pane();
   EXPECT_TRUE(terminalRestored(game, settings));
   EXPECT_EQ(folder.read("PLAYER.DAT"), hero.playerFile());
+}
+
+// A game file that is not a file never holds the game up: it opens nothing
+// that could wait (a FIFO waits for a writer, a terminal for its keys) and
+// ends in the error stop, whose message says what stands there.
+TEST_F(ErrorStop, AGameFileThatIsNotAFileStopsWithAMessageThatSaysWhat) {
+  struct Case {
+    const char* file;
+    const char* kind;
+    std::function<void(const std::filesystem::path&)> make;
+  };
+  const auto fifo = [](const std::filesystem::path& path) { ASSERT_TRUE(example::makeFifo(path)); };
+  const Case cases[] = {
+      {"PSAV.DAT", "a FIFO (named pipe)", fifo},
+      {"TIME.DAT", "a FIFO (named pipe)", fifo},
+      {"PLAYER.DAT", "a FIFO (named pipe)", fifo},
+      {"statz.dat", "a FIFO (named pipe)", fifo},
+      {"PLAYER.DAT", "a character device",
+       [](const std::filesystem::path& path) { std::filesystem::create_symlink("/dev/tty", path); }},
+      {"statz.dat", "a socket",
+       [](const std::filesystem::path& path) { ASSERT_TRUE(example::makeSocket(path)) << path; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " as " + c.kind);
+    SavedCharacter hero;
+    saveGame(hero);
+    folder.remove(c.file);
+    ASSERT_NO_FATAL_FAILURE(c.make(folder.path() / c.file));
+    TerminalSettings settings;
+    TmuxSession game(folder.path(), settings.around(gameCommand()));
+    ASSERT_TRUE(game.started());
+    const std::string message = std::string("Cannot read ") + c.file + ": " + c.kind + ", not a regular file";
+    ASSERT_TRUE(game.waitFor(message)) << game.pane();
+    EXPECT_TRUE(game.waitFor("Hit any key to return to system")) << game.pane();
+    EXPECT_EQ(pressUntilEnded(game), 1) << game.pane();
+    EXPECT_TRUE(terminalRestored(game, settings));
+    folder.remove(c.file);
+  }
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include <thread>
 
 #include "process_probe.h"
-#include "save/folder_lock.h"
 
 namespace e2e {
 
@@ -228,7 +227,7 @@ int TmuxSession::waitForExit(std::chrono::milliseconds limit) const {
   ::testing::AssertionResult last = ::testing::AssertionFailure();
   waitUntil(
       [&](const std::vector<std::string>& rows) {
-        last = screenIs(rows, expected);
+        last = rowsAre(rows, expected);
         return static_cast<bool>(last);
       },
       limit);
@@ -258,79 +257,9 @@ void TmuxSession::resize(int columns, int rows) const {
 
 void TmuxSession::killPane() const { tmux("kill-pane -t " + std::string(kSessionName)); }
 
-std::string placed(std::initializer_list<std::pair<int, std::string_view>> pieces) {
-  std::string row;
-  for (const auto& [column, text] : pieces) {
-    const auto at = static_cast<std::size_t>(column - 1);
-    if (row.size() < at + text.size()) row.resize(at + text.size(), ' ');
-    row.replace(at, text.size(), text);
-  }
-  return row;
-}
-
-::testing::AssertionResult screenIs(const std::vector<std::string>& rows, const std::vector<std::string>& expected) {
-  auto trimmed = [](std::string row) { return row.erase(row.find_last_not_of(' ') + 1); };
-  const std::size_t count = std::max<std::size_t>({rows.size(), expected.size(), 25});
-  bool same = true;
-  std::string shown;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::string got = i < rows.size() ? trimmed(rows[i]) : "";
-    const std::string want = i < expected.size() ? trimmed(expected[i]) : "";
-    char number[8];
-    std::snprintf(number, sizeof number, "%2d", static_cast<int>(i + 1) % 100);
-    shown += std::string(got == want ? "  " : "! ") + number + " got  |" + got + "|\n";
-    if (got != want) {
-      shown += std::string("   ") + number + " want |" + want + "|\n";
-      same = false;
-    }
-  }
-  if (same) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "the screen differs (\"!\" marks a difference)\n" << shown;
-}
-
-PlayFolder::PlayFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "mossglen-e2e-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-  path_ = pattern;
-  std::ofstream(path_ / "PSAV.DAT", std::ios::binary) << kNewGameFlag;
-  std::ofstream(path_ / "TIME.DAT", std::ios::binary) << kNewGameDate;
-}
-
-PlayFolder::~PlayFolder() {
-  if (::testing::Test::HasFailure()) {
-    std::cerr << "game folder kept for inspection: " << path_ << "\n";
-    return;
-  }
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::string PlayFolder::read(const std::string& name) const {
-  std::ifstream in(path_ / name, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void PlayFolder::write(const std::string& name, std::string_view bytes) const {
-  std::ofstream(path_ / name, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-void PlayFolder::remove(const std::string& name) const {
-  std::error_code ignored;
-  std::filesystem::remove(path_ / name, ignored);
-}
-
-bool PlayFolder::has(const std::string& name) const { return std::filesystem::exists(path_ / name); }
-
-std::vector<std::string> PlayFolder::names() const {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path_)) {
-    const std::string name = entry.path().filename().string();
-    if (name != save::kLockFile) names.push_back(name);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
+PlayFolder::PlayFolder() : TestFolder("mossglen-e2e-") {
+  write("PSAV.DAT", kNewGameFlag);
+  write("TIME.DAT", kNewGameDate);
 }
 
 }  // namespace e2e

@@ -19,6 +19,9 @@
 #include <utility>
 #include <vector>
 
+#include "support/screen_rows.h"
+#include "support/test_folder.h"
+
 namespace e2e {
 
 using namespace std::chrono_literals;
@@ -86,7 +89,7 @@ class TmuxSession {
                  std::chrono::milliseconds limit = kScreenWait) const;
   // Polls until the pane shows `text` somewhere.
   bool waitFor(std::string_view text, std::chrono::milliseconds limit = kScreenWait) const;
-  // Polls until the pane shows exactly these rows (as screenIs compares
+  // Polls until the pane shows exactly these rows (as rowsAre compares
   // them); the last difference when it never does.
   ::testing::AssertionResult waitForScreen(const std::vector<std::string>& expected,
                                            std::chrono::milliseconds limit = kScreenWait) const;
@@ -115,34 +118,13 @@ class TmuxSession {
 
 // A fresh temporary game folder holding what a first start needs: PSAV.DAT
 // with 0 and TIME.DAT. Removed at the end unless the test failed.
-class PlayFolder {
+class PlayFolder : public support::TestFolder {
  public:
   PlayFolder();
-  ~PlayFolder();
-  PlayFolder(const PlayFolder&) = delete;
-  PlayFolder& operator=(const PlayFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  // The bytes of a file of the folder ("" when it does not exist).
-  std::string read(const std::string& name) const;
-  // Writes a file of the folder, replacing it.
-  void write(const std::string& name, std::string_view bytes) const;
-  void remove(const std::string& name) const;
-  bool has(const std::string& name) const;
-  // The names of the files in the folder, sorted, leaving out the lock file
-  // that the running game keeps beside the save files.
-  std::vector<std::string> names() const;
-
- private:
-  std::filesystem::path path_;
 };
 
-// One row of text with each piece starting at its 1-based column.
-std::string placed(std::initializer_list<std::pair<int, std::string_view>> pieces);
-
-// Compares the pane's rows with the expected rows (row 1 first; trailing
-// blanks and missing rows at the end count as blank). A failure shows both.
-::testing::AssertionResult screenIs(const std::vector<std::string>& rows, const std::vector<std::string>& expected);
+using support::placed;
+using support::rowsAre;
 
 // The first start's files, as shipped with the game.
 inline constexpr std::string_view kNewGameFlag = "0\r\n";

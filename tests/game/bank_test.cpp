@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "console/number_format.h"
 #include "game/bank.h"
 #include "game_fixture.h"
 #include "save/game_files.h"
@@ -21,14 +20,6 @@ class BankTest : public GameFixture {
   }
 };
 
-// Row 5 of the transaction screen opened by `key`, for these amounts.
-std::string amountsLine(char key, const save::CharacterRecord& c) {
-  using console::screenNumber;
-  if (key == 'd') return trimmed("Gold on hand:" + screenNumber(c.gold) + "   Gold in bank:" + screenNumber(c.bankGold));
-  if (key == 'w') return trimmed("Gold on hand:" + screenNumber(c.gold) + "Gold in bank:" + screenNumber(c.bankGold));
-  return trimmed("Gems on hand:" + screenNumber(c.gems));
-}
-
 ScreenId screenOf(char key) {
   return key == 'd' ? ScreenId::Deposit : key == 'w' ? ScreenId::Withdrawal : ScreenId::GemSale;
 }
@@ -41,6 +32,7 @@ struct Transaction {
   double goldAfter, bankGoldAfter, gemsAfter;
   std::string lineUnderField;  // "" when the entry aborts without a prompt
   char nextLook;               // the transaction screen opened afterwards to read the amounts
+  std::string amountsShown;    // row 5 of that screen
 };
 
 const std::string kBelowNothing = "'I'm sorry, but that's less than nothing', says the young clerk.";
@@ -53,26 +45,46 @@ const std::string kWholeGems = "'I'm sorry, but we only buy whole gems', says th
 // screen that shows the amounts: PLAYER.DAT must hold what it shows.
 TEST_F(BankTest, EachTransactionMovesTheAmountAndTheNextScreenShowsWhatWasSaved) {
   const std::vector<Transaction> cases{
-      {"deposit all", 500, 40, 0, 'd', "1", 0, 540, 0, "Done!", 'w'},
-      {"deposit abort", 500, 40, 0, 'd', "0", 500, 40, 0, "", 'd'},
-      {"deposit 200", 500, 40, 0, 'd', "200", 300, 240, 0, "Done!", 'd'},
-      {"deposit 2.5", 500, 40, 0, 'd', "2.5", 497.5, 42.5, 0, "Done!", 'd'},
-      {"deposit every piece typed out", 500, 40, 0, 'd', "500", 0, 540, 0, "Done!", 'w'},
-      {"deposit negative", 500, 40, 0, 'd', "-5", 500, 40, 0, kBelowNothing, 'd'},
-      {"deposit too much", 500, 40, 0, 'd', "500.5", 500, 40, 0, kNotThatMuchOnHand, 'd'},
-      {"deposit of one piece is all", 0.5, 40, 0, 'd', "1", 0, 40.5, 0, "Done!", 'w'},
-      {"withdraw all", 500, 40, 0, 'w', "1", 540, 0, 0, "Done!", 'd'},
-      {"withdraw abort", 500, 40, 0, 'w', "0", 500, 40, 0, "", 'w'},
-      {"withdraw 15", 500, 40, 0, 'w', "15", 515, 25, 0, "Done!", 'w'},
-      {"withdraw a fraction", 500, 40, 0, 'w', ".25", 500.25, 39.75, 0, "Done!", 'w'},
-      {"withdraw negative", 500, 40, 0, 'w', "-40", 500, 40, 0, kBelowNothing, 'w'},
-      {"withdraw too much", 500, 40, 0, 'w', "41", 500, 40, 0, kNotThatMuchInBank, 'w'},
-      {"sell one gem", 500, 40, 3, 's', "1", 520, 40, 2, "Done!", 's'},
-      {"sell all gems", 500, 40, 3, 's', "3", 560, 40, 0, "Done!", 'd'},
-      {"sell abort", 500, 40, 3, 's', "0", 500, 40, 3, "", 's'},
-      {"sell negative", 500, 40, 3, 's', "-1", 500, 40, 3, kBelowNothing, 's'},
-      {"sell part of a gem", 500, 40, 3, 's', "1.5", 500, 40, 3, kWholeGems, 's'},
-      {"sell more gems than held", 500, 40, 3, 's', "4", 500, 40, 3, kNotThatManyGems, 's'},
+      {"deposit all", 500, 40, 0, 'd', "1", 0, 540, 0, "Done!", 'w',
+       "Gold on hand: 0 Gold in bank: 540"},
+      {"deposit abort", 500, 40, 0, 'd', "0", 500, 40, 0, "", 'd',
+       "Gold on hand: 500    Gold in bank: 40"},
+      {"deposit 200", 500, 40, 0, 'd', "200", 300, 240, 0, "Done!", 'd',
+       "Gold on hand: 300    Gold in bank: 240"},
+      {"deposit 2.5", 500, 40, 0, 'd', "2.5", 497.5, 42.5, 0, "Done!", 'd',
+       "Gold on hand: 497.5    Gold in bank: 42.5"},
+      {"deposit every piece typed out", 500, 40, 0, 'd', "500", 0, 540, 0, "Done!", 'w',
+       "Gold on hand: 0 Gold in bank: 540"},
+      {"deposit negative", 500, 40, 0, 'd', "-5", 500, 40, 0, kBelowNothing, 'd',
+       "Gold on hand: 500    Gold in bank: 40"},
+      {"deposit too much", 500, 40, 0, 'd', "500.5", 500, 40, 0, kNotThatMuchOnHand, 'd',
+       "Gold on hand: 500    Gold in bank: 40"},
+      {"deposit of one piece is all", 0.5, 40, 0, 'd', "1", 0, 40.5, 0, "Done!", 'w',
+       "Gold on hand: 0 Gold in bank: 40.5"},
+      {"withdraw all", 500, 40, 0, 'w', "1", 540, 0, 0, "Done!", 'd',
+       "Gold on hand: 540    Gold in bank: 0"},
+      {"withdraw abort", 500, 40, 0, 'w', "0", 500, 40, 0, "", 'w',
+       "Gold on hand: 500 Gold in bank: 40"},
+      {"withdraw 15", 500, 40, 0, 'w', "15", 515, 25, 0, "Done!", 'w',
+       "Gold on hand: 515 Gold in bank: 25"},
+      {"withdraw a fraction", 500, 40, 0, 'w', ".25", 500.25, 39.75, 0, "Done!", 'w',
+       "Gold on hand: 500.25 Gold in bank: 39.75"},
+      {"withdraw negative", 500, 40, 0, 'w', "-40", 500, 40, 0, kBelowNothing, 'w',
+       "Gold on hand: 500 Gold in bank: 40"},
+      {"withdraw too much", 500, 40, 0, 'w', "41", 500, 40, 0, kNotThatMuchInBank, 'w',
+       "Gold on hand: 500 Gold in bank: 40"},
+      {"sell one gem", 500, 40, 3, 's', "1", 520, 40, 2, "Done!", 's',
+       "Gems on hand: 2"},
+      {"sell all gems", 500, 40, 3, 's', "3", 560, 40, 0, "Done!", 'd',
+       "Gold on hand: 560    Gold in bank: 40"},
+      {"sell abort", 500, 40, 3, 's', "0", 500, 40, 3, "", 's',
+       "Gems on hand: 3"},
+      {"sell negative", 500, 40, 3, 's', "-1", 500, 40, 3, kBelowNothing, 's',
+       "Gems on hand: 3"},
+      {"sell part of a gem", 500, 40, 3, 's', "1.5", 500, 40, 3, kWholeGems, 's',
+       "Gems on hand: 3"},
+      {"sell more gems than held", 500, 40, 3, 's', "4", 500, 40, 3, kNotThatManyGems, 's',
+       "Gems on hand: 3"},
   };
   for (const Transaction& c : cases) {
     SCOPED_TRACE(c.name);
@@ -92,10 +104,10 @@ TEST_F(BankTest, EachTransactionMovesTheAmountAndTheNextScreenShowsWhatWasSaved)
 
     device.type(std::string(1, c.nextLook));
     EXPECT_EQ(runOne(ScreenId::Bank), screenOf(c.nextLook));
-    const save::CharacterRecord saved = save::parseCharacter(readFile("PLAYER.DAT"));
+    const save::CharacterRecord saved = save::parseCharacter(folder.read("PLAYER.DAT"));
     EXPECT_EQ(saved, game.character);
     EXPECT_THROW(runOne(screenOf(c.nextLook)), console::InputClosed);  // waits in the entry field
-    EXPECT_EQ(row(5), amountsLine(c.nextLook, saved));
+    EXPECT_EQ(row(5), c.amountsShown);
   }
 }
 
@@ -205,9 +217,8 @@ TEST_F(BankTest, NothingToMoveIsRefusedBeforeAnythingIsTyped) {
     SCOPED_TRACE(c.name);
     holding(c.gold, c.bankGold, c.gems);
     const save::CharacterRecord before = game.character;
-    EXPECT_EQ(runOne(c.screen), ScreenId::BankRefusal);
     device.type("7");  // any key ends the prompt
-    EXPECT_EQ(runOne(ScreenId::BankRefusal), ScreenId::Bank);
+    EXPECT_EQ(runOne(c.screen), ScreenId::Bank);
     EXPECT_EQ(device.keysLeft(), 0u);
     EXPECT_EQ(row(3), " First and Last Bank of MossGlen");
     EXPECT_EQ(row(4), "-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-");
@@ -217,7 +228,7 @@ TEST_F(BankTest, NothingToMoveIsRefusedBeforeAnythingIsTyped) {
 
     device.type("l");
     EXPECT_EQ(runOne(ScreenId::Bank), ScreenId::TownSquare);
-    EXPECT_EQ(save::parseCharacter(readFile("PLAYER.DAT")), before);
+    EXPECT_EQ(save::parseCharacter(folder.read("PLAYER.DAT")), before);
   }
 }
 
@@ -238,8 +249,8 @@ TEST_F(BankTest, TheBankScreenSavesOnArrivalAndTakesItsEightKeys) {
     device.type(c.keys);
     EXPECT_EQ(runOne(ScreenId::Bank), c.next);
     EXPECT_EQ(device.keysLeft(), 0u);
-    EXPECT_EQ(save::parseCharacter(readFile("PLAYER.DAT")), game.character);
-    EXPECT_EQ(save::parseStats(readFile("statz.dat")), game.stats);
+    EXPECT_EQ(save::parseCharacter(folder.read("PLAYER.DAT")), game.character);
+    EXPECT_EQ(save::parseStats(folder.read("statz.dat")), game.stats);
   }
   EXPECT_EQ(screenText(),
             "\n"
@@ -262,7 +273,7 @@ TEST_F(BankTest, ADepositFromTheTownSquareIsSavedByTheNextBankScreen) {
   device.type("bd200\r d");
   EXPECT_EQ(run(ScreenId::TownSquare), -1);
   EXPECT_EQ(row(5), "Gold on hand: 300    Gold in bank: 240");
-  const save::CharacterRecord saved = save::parseCharacter(readFile("PLAYER.DAT"));
+  const save::CharacterRecord saved = save::parseCharacter(folder.read("PLAYER.DAT"));
   EXPECT_EQ(saved.gold, 300);
   EXPECT_EQ(saved.bankGold, 240);
 }

@@ -98,7 +98,7 @@ Roll rollIn(const Game& game) {
 
 class CreationTest : public GameFixture {
  protected:
-  void SetUp() override { writeFile("PSAV.DAT", "0\r\n"); }
+  void SetUp() override { folder.write("PSAV.DAT", "0\r\n"); }
 
   // The screens recorded at key waits whose row 10 begins with `text` (from
   // column 20).
@@ -111,18 +111,18 @@ class CreationTest : public GameFixture {
   }
 
   void expectNothingWritten() {
-    EXPECT_FALSE(fileExists("PLAYER.DAT"));
-    EXPECT_FALSE(fileExists("statz.dat"));
-    EXPECT_EQ(readFile("PSAV.DAT"), "0\r\n");
-    EXPECT_FALSE(fileExists("TIME.DAT"));
+    EXPECT_FALSE(folder.has("PLAYER.DAT"));
+    EXPECT_FALSE(folder.has("statz.dat"));
+    EXPECT_EQ(folder.read("PSAV.DAT"), "0\r\n");
+    EXPECT_FALSE(folder.has("TIME.DAT"));
   }
 };
 
 TEST_F(CreationTest, NOnWannaPlayEndsAndWritesNothing) {
-  writeFile("PSAV.DAT", "0\r\n");
+  folder.write("PSAV.DAT", "0\r\n");
   device.type("n");
   EXPECT_EQ(run(), 0);
-  EXPECT_FALSE(fileExists("PLAYER.DAT"));
+  EXPECT_FALSE(folder.has("PLAYER.DAT"));
   EXPECT_EQ(row(10), std::string(19, ' ') + "Ya wanna play?");
 }
 
@@ -135,10 +135,10 @@ TEST_F(CreationTest, ACreationWritesTheFilesOfItsRollAndEntersTheSquare) {
   device.type("y").type("Wanderer\r").type("y").type("m").type("y").type("x").type("x");
   EXPECT_EQ(run(), -1);  // the script ends in the town square
 
-  EXPECT_EQ(readFile("PLAYER.DAT"), playerBytes("Wanderer", " Male", expected));
-  EXPECT_EQ(readFile("statz.dat"), statsBytes(expected));
-  EXPECT_EQ(readFile("PSAV.DAT"), "1\r\n");
-  EXPECT_FALSE(fileExists("TIME.DAT"));
+  EXPECT_EQ(folder.read("PLAYER.DAT"), playerBytes("Wanderer", " Male", expected));
+  EXPECT_EQ(folder.read("statz.dat"), statsBytes(expected));
+  EXPECT_EQ(folder.read("PSAV.DAT"), "1\r\n");
+  EXPECT_FALSE(folder.has("TIME.DAT"));
 
   const auto rolls = screensShowing("Ya got 3 tries");
   ASSERT_EQ(rolls.size(), 1U);
@@ -173,37 +173,38 @@ TEST_F(CreationTest, TheNewCharacterOfTheExampleRollWritesTheExampleLines) {
   game.stats.constitution = 13;
   game.stats.armorClass = 9;
   EXPECT_EQ(runOne(ScreenId::NewCharacter), ScreenId::WeatherScreen);
-  EXPECT_EQ(readFile("PLAYER.DAT"), "\"Wanderer\",1,1,15,500,\" Club\",\" Coat\",12,\" Male\",14,14,3,0,25,10,0\r\n");
-  EXPECT_EQ(readFile("statz.dat"), "15,11,13,9,\" NO!\",\" NO!\",1\r\n0,1,500,500,10,1\r\n");
-  EXPECT_EQ(readFile("PSAV.DAT"), "1\r\n");
+  EXPECT_EQ(folder.read("PLAYER.DAT"), "\"Wanderer\",1,1,15,500,\" Club\",\" Coat\",12,\" Male\",14,14,3,0,25,10,0\r\n");
+  EXPECT_EQ(folder.read("statz.dat"), "15,11,13,9,\" NO!\",\" NO!\",1\r\n0,1,500,500,10,1\r\n");
+  EXPECT_EQ(folder.read("PSAV.DAT"), "1\r\n");
   EXPECT_EQ(game.character, wanderer());
   EXPECT_EQ(game.stats, wandererStats());
 }
 
-TEST_F(CreationTest, TheFilesAreWrittenPlayerThenFlagThenStats) {
-  // A file that cannot be written stops the program; the files before it in
-  // the order are already written, those after it are not.
+TEST_F(CreationTest, TheThreeFilesAreSavedAsOneUnit) {
+  // A file that cannot be written stops the program, and none of the three
+  // is written: never a character flagged in PSAV.DAT without its files.
   const struct {
-    const char* blocked;
-    bool player, flag, stats;
-  } cases[] = {
-      {"PLAYER.DAT", false, false, false},
-      {"PSAV.DAT", true, false, false},
-      {"statz.dat", true, true, false},
-  };
+    std::string blocked;
+    const char* place;
+  } cases[] = {{"PLAYER.DAT", "1B3C:0050"}, {"PSAV.DAT", "1B3C:0070"}, {"statz.dat", "1B3C:0060"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.blocked);
     for (const char* name : {"PLAYER.DAT", "PSAV.DAT", "statz.dat"}) std::filesystem::remove_all(folder / name);
-    std::filesystem::create_directory(folder / c.blocked);  // cannot be opened as a file
+    if (c.blocked != "PSAV.DAT") folder.write("PSAV.DAT", "0\r\n");
+    std::filesystem::create_directory(folder / c.blocked);  // cannot be replaced by a file
     game.character = wanderer();
     game.stats = wandererStats();
+    console.clearScreen();
     EXPECT_EQ(run(ScreenId::NewCharacter), 1);
-    // The blocked name is a folder, never a written file.
-    EXPECT_EQ(std::filesystem::is_regular_file(folder / "PLAYER.DAT"), c.player);
-    EXPECT_EQ(std::filesystem::is_regular_file(folder / "PSAV.DAT"), c.flag);
-    EXPECT_EQ(std::filesystem::is_regular_file(folder / "statz.dat"), c.stats);
-    if (c.flag) {
-      EXPECT_EQ(readFile("PSAV.DAT"), "1\r\n");
+    // The message runs on from row 2 to row 3.
+    EXPECT_EQ(row(2) + row(3), "Cannot replace " + c.blocked + ": Is a directory in module MAIN     at address " + c.place);
+    for (const std::string name : {"PLAYER.DAT", "statz.dat"}) {
+      if (name != c.blocked) {
+        EXPECT_FALSE(folder.has(name)) << name;
+      }
+    }
+    if (c.blocked != "PSAV.DAT") {
+      EXPECT_EQ(folder.read("PSAV.DAT"), "0\r\n");
     }
   }
 }
@@ -243,9 +244,9 @@ TEST_F(CreationTest, ThreeRejectedRollsThenYesKeepsTheThird) {
   for (const auto& r : usedRows) usedColours.push_back(painted(r, 'a'));
   EXPECT_TRUE(rowsAre(used[0].foregroundText(), usedColours));
 
-  EXPECT_EQ(readFile("PLAYER.DAT"), playerBytes("Wanderer", " Female", third));
-  EXPECT_EQ(readFile("statz.dat"), statsBytes(third));
-  EXPECT_EQ(readFile("PSAV.DAT"), "1\r\n");
+  EXPECT_EQ(folder.read("PLAYER.DAT"), playerBytes("Wanderer", " Female", third));
+  EXPECT_EQ(folder.read("statz.dat"), statsBytes(third));
+  EXPECT_EQ(folder.read("PSAV.DAT"), "1\r\n");
   EXPECT_EQ(row(3), " Town Square");
 }
 

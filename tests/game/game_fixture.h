@@ -1,6 +1,7 @@
 // The game fixture: the whole game in the test process, with scripted keys,
 // a fixed clock and date, and a temporary game folder (kept when a test fails,
-// so that its files can be looked at).
+// so that its files can be looked at; its files are read and written through
+// `folder`).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@
 #include "console/scripted_device.h"
 #include "game/dispatcher.h"
 #include "game/game.h"
+#include "support/screen_rows.h"
+#include "support/test_folder.h"
 #include "support/wanderer.h"
 
 namespace game::testing {
@@ -26,23 +29,18 @@ namespace game::testing {
 using example::wanderer;
 using example::wandererStats;
 
+using support::placed;
+using support::rowsAre;
+using support::trimmed;
+
 // The two separator rows, as the screens show them.
 inline constexpr std::string_view kShortSeparator = "-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-";
 inline constexpr std::string_view kLongSeparator =
     "-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-";
 
-// Compares a screen dump (Screen::text(), foregroundText() or
-// backgroundText()) with the expected rows, row 1 first. Trailing blanks of a
-// row and trailing empty rows do not count. A failure shows both screens.
-::testing::AssertionResult rowsAre(const std::string& dump, const std::vector<std::string>& expected);
-
 // Two screens look the same: the same characters, the same colours of every
 // character that is not blank, the same backgrounds.
 ::testing::AssertionResult looksTheSame(const console::Screen& seen, const console::Screen& expected);
-
-// One row of text with each piece starting at its 1-based column:
-// placed({{1, "(F)ight"}, {40, "(I)nn"}}).
-std::string placed(std::initializer_list<std::pair<int, std::string_view>> pieces);
 
 // The colour row that goes with a text row: each non-blank character becomes
 // `digit` (a hex digit as the colour dumps show it: 'a' for 10, 'f' for 15).
@@ -60,25 +58,13 @@ struct ReferenceDraws {
 // use it to choose a clock that gives the draws they need.
 int findClock(const std::function<bool(ReferenceDraws&, int hundredths)>& wanted, int from = 0);
 
-// The text without its trailing blanks, as screen rows are compared.
-inline std::string trimmed(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
-
 class GameFixture : public ::testing::Test {
  protected:
   GameFixture();
-  ~GameFixture() override;
-
-  // Writes a file of the game folder with exactly these bytes.
-  void writeFile(const std::string& name, const std::string& bytes) const;
-  // The bytes of a file of the game folder ("" when it does not exist).
-  std::string readFile(const std::string& name) const;
-  bool fileExists(const std::string& name) const;
 
   // A saved character with PSAV.DAT 1 and TIME.DAT holding today's date, so
-  // a start goes straight to the weather screen.
+  // a start goes straight to the weather screen: the four files as an ended
+  // game leaves them.
   void saveCharacter(const save::CharacterRecord& character, const save::StatsRecord& stats);
 
   // Runs the screen loop from `first` until the program ends or the script
@@ -91,7 +77,7 @@ class GameFixture : public ::testing::Test {
   std::string screenText() const { return console.screen().text(); }
   std::string row(int r) const;  // one row, trailing blanks dropped
 
-  std::filesystem::path folder;
+  support::TestFolder folder;
   console::FakeClock clock{12 * 360000, "03-07-2025"};
   console::ScriptedDevice device{&clock};
   console::Console console{device, clock};

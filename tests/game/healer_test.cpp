@@ -20,7 +20,7 @@ class HealerTest : public GameFixture {
     game.character.maxHitPoints = maxHitPoints;
     game.character.gold = gold;
   }
-  bool anyFileWritten() const { return fileExists("PLAYER.DAT") || fileExists("statz.dat"); }
+  bool anyFileWritten() const { return folder.has("PLAYER.DAT") || folder.has("statz.dat"); }
 };
 
 struct PriceCase {
@@ -51,7 +51,7 @@ TEST_F(HealerTest, HealsForHalfTheMissingPointsWithGoldExactlyThePrice) {
     EXPECT_EQ(row(5), std::string(39, ' ') + "<MORE>");
     EXPECT_EQ(game.character.hitPoints, 20);
     EXPECT_EQ(game.character.gold, 0);
-    const save::CharacterRecord saved = save::parseCharacter(readFile("PLAYER.DAT"));
+    const save::CharacterRecord saved = save::parseCharacter(folder.read("PLAYER.DAT"));
     EXPECT_EQ(saved, game.character);
   }
 }

@@ -164,30 +164,14 @@ INSTANTIATE_TEST_SUITE_P(Sexes, FormOfAddressTest,
                                            AddressCase{" male", "", ""}, AddressCase{"Female", "son", "son"},
                                            AddressCase{"", "ma'am", "ma'am"}));
 
-TEST_F(InnTest, TheExpertModeNotice) {
-  EXPECT_EQ(run(ScreenId::ExpertMode), -1);
-  EXPECT_EQ(screenText(), "\n\n X-Pert Mode\n" + kLongSeparator +
-                              "\n"
-                              "Sorry, but this has yet to be invented.\n"
-                              "However, you may want to try pushing 1 or 2 while in town...\n"
-                              "\n"
-                              "\n"
-                              "\n" +
-                              kMore);
-  EXPECT_EQ(colourRow(console.screen(), 5)[0], '2');
-  EXPECT_EQ(colourRow(console.screen(), 10), std::string(39, ' ') + "aaaaaa");
-  device.type(" ");
-  EXPECT_EQ(runOne(ScreenId::ExpertMode), ScreenId::TownSquare);
-}
-
 TEST_F(InnTest, NeitherPlaceWritesAFile) {
   saveCharacter(game.character, game.stats);
   const auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
   std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> before;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
     std::filesystem::last_write_time(entry.path(), longAgo);
     const std::string name = entry.path().filename().string();
-    before[name] = {readFile(name), std::filesystem::last_write_time(entry.path())};
+    before[name] = {folder.read(name), std::filesystem::last_write_time(entry.path())};
   }
   ASSERT_EQ(before.size(), 4U);
 
@@ -199,9 +183,9 @@ TEST_F(InnTest, NeitherPlaceWritesAFile) {
   EXPECT_EQ(row(3), " Town Square");
 
   std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>> after;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
     const std::string name = entry.path().filename().string();
-    after[name] = {readFile(name), std::filesystem::last_write_time(entry.path())};
+    after[name] = {folder.read(name), std::filesystem::last_write_time(entry.path())};
   }
   EXPECT_EQ(after, before);
   EXPECT_EQ(game.character, wanderer());

@@ -48,7 +48,7 @@ TEST_F(PriceListsTest, AnyKeyLeavesEitherListAndNoFileIsWritten) {
       EXPECT_EQ(console.screen().at(3, 2).background, 9);
     }
   }
-  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
 TEST_F(PriceListsTest, TheTownSquaresHiddenKeysOpenTheLists) {
@@ -64,7 +64,7 @@ TEST_F(PriceListsTest, TheTownSquaresHiddenKeysOpenTheLists) {
   EXPECT_EQ(screens[3].rowText(3).substr(0, 12), " Armor List ");
   EXPECT_EQ(screens[3].rowText(19).substr(0, 37), kArmorLines[14]);
   EXPECT_EQ(row(3), " Town Square");
-  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
 }  // namespace

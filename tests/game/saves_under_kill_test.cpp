@@ -1,9 +1,10 @@
 // Saves under kill: a child process plays the real screens (the weapon shop
 // and the bank, which save on every arrival, after each sale and purchase)
 // with scripted keys, and is killed with SIGKILL at a random moment. After
-// each kill PLAYER.DAT and statz.dat must each read back whole, holding a
-// content that the same script writes at some point, and temporary files
-// must not pile up in the folder.
+// each kill the next start (the folder store's recovery) must find
+// PLAYER.DAT and statz.dat as a pair that one save of the same script wrote,
+// both read back whole, and no temporary file left in the folder. Once in an
+// empty folder, once in a folder that holds 10,000 other files.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -35,8 +36,6 @@
 namespace game::testing {
 namespace {
 
-constexpr int kKillsWanted = 1000;
-constexpr int kMostAttempts = 4000;
 
 // One round from the town square: sell the club and buy it back in the
 // weapon shop, then in the bank withdraw what that cost, deposit 2 and
@@ -90,16 +89,23 @@ class WatchedDevice final : public console::Device {
   std::function<void()> onWait_;
 };
 
-// Plays `keys` from the town square with the records loaded from `folder`.
-// Returns -1 when the keys ran out, else the exit status the game ended with
-// (1 after the error stop).
-int play(const std::filesystem::path& folder, const std::string& keys, std::function<void()> onWait) {
+// Plays `keys` from the town square with the records loaded from `folder`,
+// after the start-up recovery. Returns -1 when the keys ran out, else the
+// exit status the game ended with (1 after the error stop). `onSaved` runs
+// after each save.
+int play(const std::filesystem::path& folder, const std::string& keys, std::function<void()> onWait,
+         const std::function<void()>& onSaved = {}) {
   console::FakeClock clock{12 * 360000, "03-07-2025"};
   console::ScriptedDevice scripted{&clock};
   scripted.type(keys);
   WatchedDevice device(scripted, std::move(onWait));
   console::Console console{device, clock};
-  save::GameFiles files(folder);
+  save::FolderStore store(folder, [&](const save::SaveStep& step) {
+    if (step.kind == save::SaveStep::Saved && onSaved) onSaved();
+    return 0;
+  });
+  store.recover();
+  save::GameFiles files(store);
   Game game{console, files};
   files.loadCharacter(game.character, game.stats);
   try {
@@ -124,58 +130,69 @@ std::string fileSystemOf(const std::filesystem::path& folder) {
   return hex.str();
 }
 
-// What a folder holds besides the four game files: temporary files of the
-// saves, counted by the file they were to replace, and anything else.
+// The name of each of the unrelated files a folder may hold.
+std::string strangerName(int i) { return "notes-" + std::to_string(i) + ".txt"; }
+
+// What a folder holds besides the four game files and the unrelated files
+// put there: temporary files of the saves, the commit record, and anything
+// else.
 struct Leftovers {
-  std::map<std::string, int> temporariesOf;
-  std::set<std::string> temporaryNames;
-  std::vector<std::string> strangers;
-  int temporaries() const {
-    int total = 0;
-    for (const auto& [name, count] : temporariesOf) total += count;
-    return total;
-  }
+  int temporaries = 0;
+  bool record = false;
+  int strangersSeen = 0;
+  std::vector<std::string> unknown;
 };
 
 Leftovers leftoversIn(const std::filesystem::path& folder) {
-  static const std::regex kTemporary(R"(\.(PLAYER\.DAT|statz\.dat|PSAV\.DAT|TIME\.DAT)\.[A-Za-z0-9]{6})");
+  static const std::regex kTemporary(R"(\.mossglen-temporary-(PLAYER\.DAT|statz\.dat|PSAV\.DAT|TIME\.DAT)-[A-Za-z0-9]{6})");
+  static const std::regex kStranger(R"(notes-[0-9]+\.txt)");
   static const std::set<std::string> kGameFiles{"PLAYER.DAT", "statz.dat", "PSAV.DAT", "TIME.DAT"};
   Leftovers found;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
-    std::smatch match;
-    if (std::regex_match(name, match, kTemporary)) {
-      ++found.temporariesOf[match[1].str()];
-      found.temporaryNames.insert(name);
+    if (std::regex_match(name, kTemporary)) {
+      ++found.temporaries;
+    } else if (name == save::kCommitRecordFile) {
+      found.record = true;
+    } else if (std::regex_match(name, kStranger)) {
+      ++found.strangersSeen;
     } else if (kGameFiles.count(name) == 0) {
-      found.strangers.push_back(name);
+      found.unknown.push_back(name);
     }
   }
   return found;
 }
 
+using Pair = std::pair<std::string, std::string>;
+
 class SavesUnderKill : public GameFixture {
  protected:
-  // The contents PLAYER.DAT and statz.dat take while the script is played
-  // to its end without a kill.
+  // The pairs PLAYER.DAT and statz.dat hold after each save while the
+  // script is played to its end without a kill.
   void learnContents(const std::string& keys) {
     const std::filesystem::path reference = folder / "reference";
     std::filesystem::create_directory(reference);
-    save::GameFiles(reference).saveCharacter(startingCharacter(), wandererStats());
-    auto note = [&] {
-      characterContents.insert(readBytes(reference / save::kPlayerFile));
-      statsContents.insert(readBytes(reference / save::kStatsFile));
-    };
+    writeBytes(reference / save::kPlayerFile, save::characterFileBytes(startingCharacter()));
+    writeBytes(reference / save::kStatsFile, save::statsFileBytes(wandererStats()));
+    auto note = [&] { pairs.insert({readBytes(reference / save::kPlayerFile), readBytes(reference / save::kStatsFile)}); };
     note();
-    ASSERT_EQ(play(reference, keys, note), -1) << "the game ended before its keys";
+    ASSERT_EQ(play(reference, keys, [] {}, note), -1) << "the game ended before its keys";
     std::filesystem::remove_all(reference);
+    for (const auto& [character, stats] : pairs) {
+      characterContents.insert(character);
+      statsContents.insert(stats);
+    }
   }
 
+  void killsDuringSaves(int killsWanted, int strangers);
+
+  std::set<Pair> pairs;
   std::set<std::string> characterContents;
   std::set<std::string> statsContents;
 };
 
-TEST_F(SavesUnderKill, EachFileIsWhollyOldOrWhollyNewAndTemporariesDoNotPileUp) {
+void SavesUnderKill::killsDuringSaves(int killsWanted, int strangers) {
+  const int mostAttempts = 4 * killsWanted;
   const std::string keys = scriptOfRounds(20);
   ASSERT_NO_FATAL_FAILURE(learnContents(keys));
   // The script really changes both files, or the checks below prove nothing.
@@ -184,13 +201,14 @@ TEST_F(SavesUnderKill, EachFileIsWhollyOldOrWhollyNewAndTemporariesDoNotPileUp) 
 
   const std::filesystem::path gameFolder = folder / "game";
   std::filesystem::create_directory(gameFolder);
+  for (int i = 0; i < strangers; ++i) writeBytes(gameFolder / strangerName(i), "someone's\n");
   const std::string startCharacter = save::characterFileBytes(startingCharacter());
   const std::string startStats = save::statsFileBytes(wandererStats());
-  ASSERT_EQ(characterContents.count(startCharacter), 1U);
-  ASSERT_EQ(statsContents.count(startStats), 1U);
-  std::cout << "the script writes " << characterContents.size() << " contents of PLAYER.DAT and "
-            << statsContents.size() << " of statz.dat\n";
-  std::cout << "game folder " << gameFolder << " on " << fileSystemOf(gameFolder) << "\n";
+  ASSERT_EQ(pairs.count({startCharacter, startStats}), 1U);
+  std::cout << "the script saves " << pairs.size() << " pairs: " << characterContents.size()
+            << " contents of PLAYER.DAT and " << statsContents.size() << " of statz.dat\n";
+  std::cout << "game folder " << gameFolder << " on " << fileSystemOf(gameFolder) << ", with " << strangers
+            << " other files\n";
 
   std::random_device seed;
   const unsigned seedValue = seed();
@@ -202,16 +220,14 @@ TEST_F(SavesUnderKill, EachFileIsWhollyOldOrWhollyNewAndTemporariesDoNotPileUp) 
 
   int kills = 0;
   int attempts = 0;
-  int mostTemporaries = 0;
-  int killsInsideASave = 0;  // the kill left a temporary file of its own
+  int killsInsideASave = 0;  // the kill left a temporary file
+  int mixedBeforeRecovery = 0;  // the files alone, before the next start, did not match
   std::map<int, int> killsAfterWaits;
-  for (; kills < kKillsWanted && attempts < kMostAttempts; ++attempts) {
-    // Each child starts from the first content; temporaries that earlier
-    // kills left stay in the folder.
+  for (; kills < killsWanted && attempts < mostAttempts; ++attempts) {
+    // Each child starts from the first content.
     writeBytes(gameFolder / save::kPlayerFile, startCharacter);
     writeBytes(gameFolder / save::kStatsFile, startStats);
 
-    const std::set<std::string> temporariesBefore = leftoversIn(gameFolder).temporaryNames;
     int waits[2];
     ASSERT_EQ(::pipe(waits), 0);
     const pid_t child = ::fork();
@@ -254,49 +270,43 @@ TEST_F(SavesUnderKill, EachFileIsWhollyOldOrWhollyNewAndTemporariesDoNotPileUp) 
     ++kills;
     ++killsAfterWaits[waitsSeen];
 
-    const std::string characterBytes = readBytes(gameFolder / save::kPlayerFile);
-    const std::string statsBytes = readBytes(gameFolder / save::kStatsFile);
-    ASSERT_NO_THROW(save::parseCharacter(characterBytes)) << "kill " << kills << ":\n" << characterBytes;
-    ASSERT_NO_THROW(save::parseStats(statsBytes)) << "kill " << kills << ":\n" << statsBytes;
-    ASSERT_EQ(characterContents.count(characterBytes), 1U) << "kill " << kills << " left PLAYER.DAT:\n"
-                                                           << characterBytes;
-    ASSERT_EQ(statsContents.count(statsBytes), 1U) << "kill " << kills << " left statz.dat:\n" << statsBytes;
+    const Leftovers killed = leftoversIn(gameFolder);
+    if (killed.temporaries > 0) ++killsInsideASave;
+    const Pair unrecovered{readBytes(gameFolder / save::kPlayerFile), readBytes(gameFolder / save::kStatsFile)};
+    if (pairs.count(unrecovered) == 0) ++mixedBeforeRecovery;
 
-    // A kill leaves at most the temporary file of the save it stopped; the
-    // next save of that file removes it, so each file has at most one.
+    // The next start.
+    save::FolderStore(gameFolder).recover();
+    const Pair found{readBytes(gameFolder / save::kPlayerFile), readBytes(gameFolder / save::kStatsFile)};
+    ASSERT_NO_THROW(save::parseCharacter(found.first)) << "kill " << kills << ":\n" << found.first;
+    ASSERT_NO_THROW(save::parseStats(found.second)) << "kill " << kills << ":\n" << found.second;
+    ASSERT_EQ(pairs.count(found), 1U) << "kill " << kills << " left a pair no save wrote:\n"
+                                      << found.first << found.second;
     const Leftovers left = leftoversIn(gameFolder);
-    ASSERT_TRUE(left.strangers.empty()) << "kill " << kills << " left " << left.strangers.front();
-    for (const auto& [name, count] : left.temporariesOf) {
-      ASSERT_LE(count, 1) << "kill " << kills << ": temporaries of " << name << " pile up";
-    }
-    mostTemporaries = std::max(mostTemporaries, left.temporaries());
-    for (const std::string& name : left.temporaryNames) {
-      if (temporariesBefore.count(name) == 0) {
-        ++killsInsideASave;
-        break;
-      }
-    }
+    ASSERT_EQ(left.temporaries, 0) << "kill " << kills;
+    ASSERT_FALSE(left.record) << "kill " << kills;
+    ASSERT_TRUE(left.unknown.empty()) << "kill " << kills << " left " << left.unknown.front();
+    ASSERT_EQ(left.strangersSeen, strangers) << "kill " << kills;
   }
   std::cout << "kills " << kills << " in " << attempts << " starts, " << killsInsideASave
-            << " of them inside a save; most temporaries at once " << mostTemporaries << "\n";
+            << " of them inside a save (a temporary file left), " << mixedBeforeRecovery
+            << " left the files alone as a pair no save wrote, which the next start completed\n";
   std::cout << "kills by key waits seen before the delay:";
   for (const auto& [seen, count] : killsAfterWaits) std::cout << " " << seen << ":" << count;
   std::cout << "\n";
-  EXPECT_EQ(kills, kKillsWanted);
+  EXPECT_EQ(kills, killsWanted);
   // The kills did not all come before the first save, and some stopped a
   // save half done.
   EXPECT_GT(killsAfterWaits.size(), 10U);
   EXPECT_GT(killsInsideASave, 0);
-
-  // A whole round played in the same folder saves each file again, which
-  // clears what the kills left.
-  writeBytes(gameFolder / save::kPlayerFile, startCharacter);
-  writeBytes(gameFolder / save::kStatsFile, startStats);
-  EXPECT_EQ(play(gameFolder, roundOfKeys(), [] {}), -1);
-  const Leftovers left = leftoversIn(gameFolder);
-  EXPECT_EQ(left.temporaries(), 0);
-  EXPECT_TRUE(left.strangers.empty());
+  for (int i = 0; i < strangers; ++i) {
+    ASSERT_EQ(readBytes(gameFolder / strangerName(i)), "someone's\n") << strangerName(i);
+  }
 }
+
+TEST_F(SavesUnderKill, ThePairIsWhollyOldOrWhollyNewAfterTheNextStart) { killsDuringSaves(1000, 0); }
+
+TEST_F(SavesUnderKill, AFolderOf10000OtherFilesChangesNothing) { killsDuringSaves(200, 10000); }
 
 }  // namespace
 }  // namespace game::testing

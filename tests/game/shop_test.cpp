@@ -106,8 +106,8 @@ class ShopTest : public GameFixture {
     return nullptr;
   }
   void expectSavedAsInMemory() const {
-    EXPECT_EQ(save::parseCharacter(readFile("PLAYER.DAT")), game.character);
-    EXPECT_EQ(save::parseStats(readFile("statz.dat")), game.stats);
+    EXPECT_EQ(save::parseCharacter(folder.read("PLAYER.DAT")), game.character);
+    EXPECT_EQ(save::parseStats(folder.read("statz.dat")), game.stats);
   }
 };
 
@@ -190,7 +190,7 @@ TEST_F(ShopTest, ADeclinedPurchaseLeavesTheChosenPriceAndBonusInStatsFile) {
     EXPECT_EQ(visit(*shop, "ben"), -1);
     EXPECT_EQ(game.character, before);
     EXPECT_EQ(game.stats.*shop->number, 0);
-    const save::StatsRecord saved = save::parseStats(readFile("statz.dat"));
+    const save::StatsRecord saved = save::parseStats(folder.read("statz.dat"));
     EXPECT_EQ(saved.*shop->price, kRowE.price);
     EXPECT_EQ(saved.*shop->bonus, kRowE.bonus);
     EXPECT_EQ(saved.*shop->number, 0);
@@ -399,8 +399,8 @@ TEST(SalePrice, HalvesTheRoundedPriceWithoutOverflow) {
       {-2147483649.0, -1073741824},
       {1e300, 5e299},
       {-1e300, -5e299},
-      {DBL_MAX, DBL_MAX / 2},
-      {-DBL_MAX, -DBL_MAX / 2},
+      {DBL_MAX, 8.988465674311579e307},
+      {-DBL_MAX, -8.988465674311579e307},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.price));
@@ -419,21 +419,21 @@ TEST_F(ShopTest, AnEditedHugeOrNegativePriceIsOfferedAndPaid) {
     const Twin* shop;
     std::string priceInFile;
     std::string offerShown;
-    double goldAfter;
+    double goldAfter;  // the Wanderer's 500 and the offer, added as the game adds them
   };
   device.recordScreens(true);
   const std::vector<Case> cases{
-      {&kWeapons, "1D+300", " 5D+299 ", 500 + 5e299},
-      {&kArmor, "1.79769313486231D+308", " 8.98846567431155D+307 ", 500 + 1.79769313486231e308 / 2},
-      {&kWeapons, "2147483648", " 1073741824 ", 500 + 1073741824.0},
+      {&kWeapons, "1D+300", " 5D+299 ", 5e299},
+      {&kArmor, "1.79769313486231D+308", " 8.98846567431155D+307 ", 8.98846567431155e307},
+      {&kWeapons, "2147483648", " 1073741824 ", 1073742324},
       {&kArmor, "-1001", "-500 ", 0},
-      {&kWeapons, "-1D+20", "-5D+19 ", 500 - 5e19},
+      {&kWeapons, "-1D+20", "-5D+19 ", -5e19},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.priceInFile);
     saveCharacter(wanderer(), wandererStats());
     const bool weapon = c.shop == &kWeapons;
-    writeFile("statz.dat", "15,11,13,9,\" NO!\",\" NO!\",1\r\n0,1," +
+    folder.write("statz.dat", "15,11,13,9,\" NO!\",\" NO!\",1\r\n0,1," +
                                (weapon ? c.priceInFile + ",500" : "500," + c.priceInFile) + ",10,1\r\n");
     files.loadCharacter(game.character, game.stats);
     const std::string offer =

@@ -50,7 +50,7 @@ class StartupTest : public GameFixture {
   FileState stateOf(const std::string& name) const {
     struct stat status {};
     EXPECT_EQ(::stat((folder / name).c_str(), &status), 0) << name;
-    return {readFile(name), status.st_ino, status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec};
+    return {folder.read(name), status.st_ino, status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec};
   }
 
   std::vector<FileState> stateOfAll() const {
@@ -63,7 +63,7 @@ class StartupTest : public GameFixture {
 
   std::vector<std::string> folderNames() const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -98,11 +98,11 @@ TEST_F(StartupTest, TheSavedFlagDecidesBetweenCreationAndTheDateCheck) {
   };
   for (const auto& c : cases) {
     removeAll();
-    if (c.savedFlag) writeFile("PSAV.DAT", *c.savedFlag);
+    if (c.savedFlag) folder.write("PSAV.DAT", *c.savedFlag);
     // Only a start that checks the date finds the other files.
     if (c.outcome == Outcome(ScreenId::WeatherScreen)) {
       files.saveCharacter(wanderer(), wandererStats());
-      writeFile("TIME.DAT", "\"03-07-2025\"\r\n");
+      folder.write("TIME.DAT", "\"03-07-2025\"\r\n");
     }
     EXPECT_EQ(describe(start()), describe(c.outcome)) << "PSAV.DAT [" << c.savedFlag.value_or("missing") << "]";
   }
@@ -112,9 +112,9 @@ TEST_F(StartupTest, WithACharacterTimeDatMustExistAndHoldADate) {
   saveCharacter(wanderer(), wandererStats());
   std::filesystem::remove(folder / "TIME.DAT");
   EXPECT_EQ(describe(start()), describe("File not found"s));
-  writeFile("TIME.DAT", "");
+  folder.write("TIME.DAT", "");
   EXPECT_EQ(describe(start()), describe(std::string(save::kInputPastEnd)));
-  EXPECT_EQ(readFile("TIME.DAT"), "");
+  EXPECT_EQ(folder.read("TIME.DAT"), "");
 }
 
 TEST_F(StartupTest, SameDateChangesNoFile) {
@@ -143,10 +143,10 @@ TEST_F(StartupTest, ANewDateRollsOver) {
   saveCharacter(c, s);
   clock.setDate("03-08-2025");
   EXPECT_EQ(runOne(ScreenId::Startup), ScreenId::WeatherScreen);
-  EXPECT_EQ(readFile("TIME.DAT"), "\"03-08-2025\"\r\n");
-  EXPECT_EQ(readFile("PLAYER.DAT"), "\"Wanderer\",1,1,15,500,\" Club\",\" Coat\",12,\" Male\",14,14,3,16000,25,10,0\r\n");
-  EXPECT_EQ(readFile("statz.dat"), "15,11,13,9,\" NO!\",\" NO!\",1\r\n0,1,500,500,10,1\r\n");
-  EXPECT_EQ(readFile("PSAV.DAT"), "1\r\n");
+  EXPECT_EQ(folder.read("TIME.DAT"), "\"03-08-2025\"\r\n");
+  EXPECT_EQ(folder.read("PLAYER.DAT"), "\"Wanderer\",1,1,15,500,\" Club\",\" Coat\",12,\" Male\",14,14,3,16000,25,10,0\r\n");
+  EXPECT_EQ(folder.read("statz.dat"), "15,11,13,9,\" NO!\",\" NO!\",1\r\n0,1,500,500,10,1\r\n");
+  EXPECT_EQ(folder.read("PSAV.DAT"), "1\r\n");
 
   // A second start on the new date changes nothing more.
   const auto after = stateOfAll();
@@ -201,7 +201,7 @@ TEST_F(StartupTest, TheRolloverResets) {
     save::StatsRecord stats = wandererStats();
     c.before(character, stats);
     saveCharacter(character, stats);
-    writeFile("TIME.DAT", "\"03-06-2025\"\r\n");
+    folder.write("TIME.DAT", "\"03-06-2025\"\r\n");
     ASSERT_EQ(runOne(ScreenId::Startup), ScreenId::WeatherScreen) << c.what;
 
     save::CharacterRecord expected = wanderer();
@@ -211,7 +211,7 @@ TEST_F(StartupTest, TheRolloverResets) {
     EXPECT_EQ(game.stats, expectedStats) << c.what;
     EXPECT_EQ(files.readCharacter(), expected) << c.what;
     EXPECT_EQ(files.readStats(), expectedStats) << c.what;
-    EXPECT_EQ(readFile("TIME.DAT"), "\"03-07-2025\"\r\n") << c.what;
+    EXPECT_EQ(folder.read("TIME.DAT"), "\"03-07-2025\"\r\n") << c.what;
   }
 }
 
@@ -219,9 +219,9 @@ TEST_F(StartupTest, ABankTooLargeIsWrittenInAFormThatReadsBack) {
   save::CharacterRecord c = wanderer();
   c.bankGold = 1.7e308;
   saveCharacter(c, wandererStats());
-  writeFile("TIME.DAT", "\"03-06-2025\"\r\n");
+  folder.write("TIME.DAT", "\"03-06-2025\"\r\n");
   ASSERT_EQ(runOne(ScreenId::Startup), ScreenId::WeatherScreen);
-  EXPECT_EQ(readFile("PLAYER.DAT"),
+  EXPECT_EQ(folder.read("PLAYER.DAT"),
             "\"Wanderer\",1,1,15,500,\" Club\",\" Coat\",12,\" Male\",14,14,3,1.79769313486231D+308,25,10,0\r\n");
   // Another day keeps it there, and the file still reads.
   clock.setDate("03-08-2025");
@@ -257,10 +257,10 @@ TEST_F(StartupTest, AnyOtherDateTextRollsOver) {
     save::CharacterRecord character = wanderer();
     character.bankGold = 1000;
     saveCharacter(character, wandererStats());
-    writeFile("TIME.DAT", c.timeFile);
+    folder.write("TIME.DAT", c.timeFile);
     ASSERT_EQ(runOne(ScreenId::Startup), ScreenId::WeatherScreen) << c.timeFile;
     EXPECT_EQ(files.readCharacter().bankGold, c.rollsOver ? 16000 : 1000) << c.timeFile;
-    EXPECT_EQ(readFile("TIME.DAT"), c.rollsOver ? "\"03-07-2025\"\r\n" : c.timeFile) << c.timeFile;
+    EXPECT_EQ(folder.read("TIME.DAT"), c.rollsOver ? "\"03-07-2025\"\r\n" : c.timeFile) << c.timeFile;
   }
 }
 
@@ -273,12 +273,12 @@ TEST_F(StartupTest, AFailureInsideTheRolloverKeepsWhatWasWritten) {
   save::StatsRecord s = wandererStats();
   s.masterFoughtToday = save::kYes;
   saveCharacter(c, s);
-  writeFile("TIME.DAT", "\"03-06-2025\"\r\n");
+  folder.write("TIME.DAT", "\"03-06-2025\"\r\n");
   std::filesystem::remove(folder / "statz.dat");
 
   EXPECT_EQ(describe(start()), describe("File not found"s));
-  EXPECT_EQ(readFile("TIME.DAT"), "\"03-07-2025\"\r\n");
-  EXPECT_EQ(readFile("PLAYER.DAT"), "\"Wanderer\",1,1,15,500,\" Club\",\" Coat\",12,\" Male\",14,14,3,16000,25,10,0\r\n");
+  EXPECT_EQ(folder.read("TIME.DAT"), "\"03-07-2025\"\r\n");
+  EXPECT_EQ(folder.read("PLAYER.DAT"), "\"Wanderer\",1,1,15,500,\" Club\",\" Coat\",12,\" Male\",14,14,3,16000,25,10,0\r\n");
 
   // statz.dat comes back; the same date does not multiply the bank again, and
   // the master's flag, not reached by the failed rollover, stays.
@@ -292,13 +292,13 @@ TEST_F(StartupTest, AFailureInsideTheRolloverKeepsWhatWasWritten) {
 
 TEST_F(StartupTest, APlayerFileMissingAtTheRolloverStopsAfterTheDateIsWritten) {
   saveCharacter(wanderer(), wandererStats());
-  writeFile("TIME.DAT", "\"03-06-2025\"\r\n");
+  folder.write("TIME.DAT", "\"03-06-2025\"\r\n");
   std::filesystem::remove(folder / "PLAYER.DAT");
-  const std::string stats = readFile("statz.dat");
+  const std::string stats = folder.read("statz.dat");
   EXPECT_EQ(describe(start()), describe("File not found"s));
-  EXPECT_EQ(readFile("TIME.DAT"), "\"03-07-2025\"\r\n");
-  EXPECT_FALSE(fileExists("PLAYER.DAT"));
-  EXPECT_EQ(readFile("statz.dat"), stats);
+  EXPECT_EQ(folder.read("TIME.DAT"), "\"03-07-2025\"\r\n");
+  EXPECT_FALSE(folder.has("PLAYER.DAT"));
+  EXPECT_EQ(folder.read("statz.dat"), stats);
 }
 
 // A file failure ends the screen loop in the error stop, its first line
@@ -313,27 +313,27 @@ TEST_F(StartupTest, AFileFailureEndsInTheErrorStop) {
       {"an empty TIME.DAT",
        [&] {
          saveCharacter(wanderer(), wandererStats());
-         writeFile("TIME.DAT", "");
+         folder.write("TIME.DAT", "");
        },
        "Input past end of file in module MAIN     at address 1B3C:0040"},
       {"no statz.dat at the rollover",
        [&] {
          saveCharacter(wanderer(), wandererStats());
-         writeFile("TIME.DAT", "\"03-06-2025\"\r\n");
+         folder.write("TIME.DAT", "\"03-06-2025\"\r\n");
          std::filesystem::remove(folder / "statz.dat");
        },
        "File not found in module MAIN     at address 1B3C:0020"},
       {"a bad number in PLAYER.DAT",
        [&] {
          saveCharacter(wanderer(), wandererStats());
-         writeFile("TIME.DAT", "\"03-06-2025\"\r\n");
-         writeFile("PLAYER.DAT", "\"Wanderer\",one,1,15,500,\" Club\",\" Coat\",12,\" Male\",14,14,3,0,25,10,0\r\n");
+         folder.write("TIME.DAT", "\"03-06-2025\"\r\n");
+         folder.write("PLAYER.DAT", "\"Wanderer\",one,1,15,500,\" Club\",\" Coat\",12,\" Male\",14,14,3,0,25,10,0\r\n");
        },
        "Bad number in PLAYER.DAT in module MAIN     at address 1B3C:0010"},
       {"a folder for PLAYER.DAT",
        [&] {
          saveCharacter(wanderer(), wandererStats());
-         writeFile("TIME.DAT", "\"03-06-2025\"\r\n");
+         folder.write("TIME.DAT", "\"03-06-2025\"\r\n");
          std::filesystem::remove(folder / "PLAYER.DAT");
          std::filesystem::create_directory(folder / "PLAYER.DAT");
        },
@@ -354,7 +354,7 @@ TEST_F(StartupTest, AFileFailureEndsInTheErrorStop) {
 // no temporary file is left.
 TEST_F(StartupTest, AWriteThatFailsEndsInTheErrorStopAndKeepsTheOldFile) {
   saveCharacter(wanderer(), wandererStats());
-  writeFile("TIME.DAT", "\"03-06-2025\"\r\n");
+  folder.write("TIME.DAT", "\"03-06-2025\"\r\n");
   const auto before = stateOfAll();
   {
     const save::testing::FileSizeLimit limit(5);
@@ -380,7 +380,7 @@ TEST_F(StartupTest, TheShippedPairStartsANewGame) {
   const std::filesystem::path data = std::filesystem::path(MOSSGLEN_SOURCE_DIR) / "data";
   std::filesystem::copy_file(data / "PSAV.DAT", folder / "PSAV.DAT");
   std::filesystem::copy_file(data / "TIME.DAT", folder / "TIME.DAT");
-  EXPECT_EQ(readFile("PSAV.DAT"), "0\r\n");
+  EXPECT_EQ(folder.read("PSAV.DAT"), "0\r\n");
   EXPECT_EQ(runOne(ScreenId::Startup), ScreenId::WannaPlay);
 
   // What creation leaves: the character and PSAV.DAT 1; TIME.DAT as shipped.
@@ -390,7 +390,7 @@ TEST_F(StartupTest, TheShippedPairStartsANewGame) {
   EXPECT_NE(shippedDate, clock.dateText());
   EXPECT_EQ(shippedDate.size(), 10U);
   EXPECT_EQ(runOne(ScreenId::Startup), ScreenId::WeatherScreen);
-  EXPECT_EQ(readFile("TIME.DAT"), "\"03-07-2025\"\r\n");
+  EXPECT_EQ(folder.read("TIME.DAT"), "\"03-07-2025\"\r\n");
 }
 
 }  // namespace

@@ -67,22 +67,22 @@ TEST_F(StatsTest, SavesFirstWhatIsInMemory) {
   // No key comes: the screen waits at its prompt with both files written.
   EXPECT_THROW(runOne(ScreenId::StatsScreen), console::InputClosed);
   EXPECT_EQ(row(13), placed({{40, "<MORE>"}}));
-  EXPECT_EQ(readFile("PLAYER.DAT"), "\"Wanderer\",1,1,15,1234567,\" Club\",\" Coat\",12,\" Male\",0,14,3,0,25,10,0\r\n");
-  EXPECT_EQ(readFile("statz.dat"), "15,11,13,9,\" YES!\",\" NO!\",1\r\n0,1,500,500,10,1\r\n");
+  EXPECT_EQ(folder.read("PLAYER.DAT"), "\"Wanderer\",1,1,15,1234567,\" Club\",\" Coat\",12,\" Male\",0,14,3,0,25,10,0\r\n");
+  EXPECT_EQ(folder.read("statz.dat"), "15,11,13,9,\" YES!\",\" NO!\",1\r\n0,1,500,500,10,1\r\n");
 }
 
 TEST_F(StatsTest, ViewingAndLeavingRewritesTheFilesUnchanged) {
   saveCharacter(wanderer(), wandererStats());
-  const std::string player = readFile("PLAYER.DAT");
-  const std::string stats = readFile("statz.dat");
+  const std::string player = folder.read("PLAYER.DAT");
+  const std::string stats = folder.read("statz.dat");
   std::filesystem::remove(folder / "PLAYER.DAT");
   std::filesystem::remove(folder / "statz.dat");
   game.character = wanderer();
   game.stats = wandererStats();
   device.type("x");
   runOne(ScreenId::StatsScreen);
-  EXPECT_EQ(readFile("PLAYER.DAT"), player);
-  EXPECT_EQ(readFile("statz.dat"), stats);
+  EXPECT_EQ(folder.read("PLAYER.DAT"), player);
+  EXPECT_EQ(folder.read("statz.dat"), stats);
   EXPECT_EQ(game.character, wanderer());
   EXPECT_EQ(game.stats, wandererStats());
 }

@@ -134,8 +134,8 @@ TEST_F(TownTest, EveryKeyOfTheSquareGoesToItsPlace) {
 
 TEST_F(TownTest, KeysOutsideTheTableChangeNothing) {
   enterTown();
-  const std::string player = readFile("PLAYER.DAT");
-  const std::string stats = readFile("statz.dat");
+  const std::string player = folder.read("PLAYER.DAT");
+  const std::string stats = folder.read("statz.dat");
   game.character.gold = 1;  // changed in memory only: the square never saves
   const console::KeyText ignored[] = {
       "3",
@@ -169,8 +169,8 @@ TEST_F(TownTest, KeysOutsideTheTableChangeNothing) {
   // The screen stayed as drawn at every one of those keys.
   ASSERT_EQ(device.recordedScreens().size(), std::size(ignored) + 1);
   for (const console::Screen& seen : device.recordedScreens()) EXPECT_TRUE(looksTheSame(seen, console.screen()));
-  EXPECT_EQ(readFile("PLAYER.DAT"), player);
-  EXPECT_EQ(readFile("statz.dat"), stats);
+  EXPECT_EQ(folder.read("PLAYER.DAT"), player);
+  EXPECT_EQ(folder.read("statz.dat"), stats);
 }
 
 TEST_F(TownTest, TheFightGateLetsOnlyACharacterWithFightsLeftThrough) {
@@ -205,6 +205,19 @@ TEST_F(TownTest, NoFightsLeftShowsTheNoticeAndGoesBackToTheSquare) {
   EXPECT_TRUE(looksTheSame(console.screen(), device.recordedScreens()[0]));
 }
 
+TEST_F(TownTest, TheExpertModeNotice) {
+  EXPECT_EQ(run(ScreenId::ExpertMode), -1);
+  const std::string sorry = "Sorry, but this has yet to be invented.";
+  const std::string hint = "However, you may want to try pushing 1 or 2 while in town...";
+  EXPECT_TRUE(rowsAre(screenText(), {"", "", " X-Pert Mode", std::string(kLongSeparator), sorry, hint, "", "", "",
+                                     placed({{40, "<MORE>"}})}));
+  EXPECT_TRUE(rowsAre(console.screen().foregroundText(),
+                      {"", "", painted(" X-Pert Mode", 'f'), painted(kLongSeparator, 'a'), painted(sorry, '2'),
+                       painted(hint, '2'), "", "", "", placed({{40, "aaaaaa"}})}));
+  device.type(" ");
+  EXPECT_EQ(runOne(ScreenId::ExpertMode), ScreenId::TownSquare);
+}
+
 TEST_F(TownTest, ViewGoesThroughTheStatsScreenBackToTheSquare) {
   for (const char* key : {"v", "V"}) {
     SCOPED_TRACE(key);
@@ -218,7 +231,7 @@ TEST_F(TownTest, ViewGoesThroughTheStatsScreenBackToTheSquare) {
     EXPECT_EQ(stats.rowText(3).substr(0, 18), " Wanderer's Stats ");
     EXPECT_EQ(row(3), " Town Square");
     // The stats screen saved what it showed.
-    EXPECT_EQ(save::parseCharacter(readFile("PLAYER.DAT")).gold, 77);
+    EXPECT_EQ(save::parseCharacter(folder.read("PLAYER.DAT")).gold, 77);
   }
 }
 
@@ -264,8 +277,8 @@ const std::chrono::milliseconds kOneSecondPause{std::lround(18 * 65536.0 / 11931
 
 TEST_P(DepartureTest, ShowsTheDrawnFarewellPausesAndEnds) {
   saveCharacter(wanderer(), wandererStats());
-  const std::string player = readFile("PLAYER.DAT");
-  const std::string stats = readFile("statz.dat");
+  const std::string player = folder.read("PLAYER.DAT");
+  const std::string stats = folder.read("statz.dat");
   game.character = wanderer();
   game.stats = wandererStats();
   game.character.gold = 9999;  // lost: leaving saves nothing
@@ -284,8 +297,8 @@ TEST_P(DepartureTest, ShowsTheDrawnFarewellPausesAndEnds) {
   EXPECT_TRUE(rowsAre(device.lastMirrored().text(), {farewell}));
   EXPECT_EQ(clock.hundredthsSinceMidnight(), startedAt + kOneSecondPause.count() / 10);
 
-  EXPECT_EQ(readFile("PLAYER.DAT"), player);
-  EXPECT_EQ(readFile("statz.dat"), stats);
+  EXPECT_EQ(folder.read("PLAYER.DAT"), player);
+  EXPECT_EQ(folder.read("statz.dat"), stats);
 }
 
 TEST_P(DepartureTest, AKeyEndsThePauseAtOnceAndIsKept) {
@@ -304,13 +317,13 @@ INSTANTIATE_TEST_SUITE_P(EveryFarewell, DepartureTest, ::testing::Range(1, 5));
 
 TEST_F(TownTest, DeclaringTheEndWritesNoFileOfItsOwn) {
   // Leaving from the square of a fresh game folder creates no file.
-  writeFile("PSAV.DAT", "0\r\n");
+  folder.write("PSAV.DAT", "0\r\n");
   game.character = wanderer();
   device.type("q");
   EXPECT_EQ(run(ScreenId::TownSquare), 0);
-  EXPECT_FALSE(fileExists("PLAYER.DAT"));
-  EXPECT_FALSE(fileExists("statz.dat"));
-  EXPECT_EQ(readFile("PSAV.DAT"), "0\r\n");
+  EXPECT_FALSE(folder.has("PLAYER.DAT"));
+  EXPECT_FALSE(folder.has("statz.dat"));
+  EXPECT_EQ(folder.read("PSAV.DAT"), "0\r\n");
 }
 
 }  // namespace

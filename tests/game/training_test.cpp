@@ -28,7 +28,7 @@ std::string bandOf(const console::Screen& screen, int r) {
   return band;
 }
 
-constexpr const char* kLongSeparator =
+const std::string kLongSeparator =
     "-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-";
 constexpr const char* kApproval = "Congratulations! That training's finally paid off!";
 
@@ -166,15 +166,15 @@ TEST_F(TrainingGroundsTest, EveryArrivalRewritesBothFiles) {
   game.character.gold = 1234;  // changed in memory only, as a place would
   EXPECT_EQ(run(ScreenId::TrainingGrounds), -1);
   EXPECT_TRUE(rewritten());
-  EXPECT_EQ(readFile("PLAYER.DAT"), save::characterFileBytes(game.character));
-  EXPECT_EQ(readFile("statz.dat"), save::statsFileBytes(game.stats));
+  EXPECT_EQ(folder.read("PLAYER.DAT"), save::characterFileBytes(game.character));
+  EXPECT_EQ(folder.read("statz.dat"), save::statsFileBytes(game.stats));
 
   // Nothing changed since: the files are written again all the same.
   backdate();
-  const std::string player = readFile("PLAYER.DAT");
+  const std::string player = folder.read("PLAYER.DAT");
   EXPECT_EQ(run(ScreenId::TrainingGrounds), -1);
   EXPECT_TRUE(rewritten());
-  EXPECT_EQ(readFile("PLAYER.DAT"), player);
+  EXPECT_EQ(folder.read("PLAYER.DAT"), player);
 }
 
 TEST_F(TrainingGroundsTest, AskingWritesNothingAndChangesNoField) {
@@ -183,8 +183,8 @@ TEST_F(TrainingGroundsTest, AskingWritesNothingAndChangesNoField) {
   const save::StatsRecord statsBefore = game.stats;
   EXPECT_EQ(run(ScreenId::LevelRaise), -1);  // waiting at the approval's <MORE>
   EXPECT_EQ(row(5), kApproval);
-  EXPECT_FALSE(fileExists("PLAYER.DAT"));
-  EXPECT_FALSE(fileExists("statz.dat"));
+  EXPECT_FALSE(folder.has("PLAYER.DAT"));
+  EXPECT_FALSE(folder.has("statz.dat"));
   EXPECT_EQ(game.character, before);
   EXPECT_EQ(game.stats, statsBefore);
 }
@@ -237,6 +237,277 @@ TEST_F(TrainingGroundsTest, ThePromotionPastTheTopLevelKeepsTheLastMaster) {
   EXPECT_EQ(run(ScreenId::Approval), -1);
   EXPECT_EQ(row(9), "Your master is Frostspire");
   EXPECT_EQ(row(12), "(M)editate with Frostspire");
+}
+
+const std::string kMore = std::string(39, ' ') + "<MORE>";
+const std::string kKnockedOut = "and knocks you out! When you finally come to, you realize that challenging ";
+
+// A later start of the program in the same game folder, on the fixture's
+// clock: its own console, keys, files and run-only values.
+struct LaterRun {
+  LaterRun(console::FakeClock& clock, const std::filesystem::path& folder)
+      : device(&clock), console(device, clock), files(folder), game(console, files) {}
+
+  int run() {
+    try {
+      return runScreens(game, ScreenId::Startup);
+    } catch (const console::InputClosed&) {
+      return -1;
+    }
+  }
+  std::string row(int r) const { return rowOf(console.screen(), r); }
+
+  console::ScriptedDevice device;
+  console::Console console;
+  save::GameFiles files;
+  Game game;
+};
+
+class MasterTest : public GameFixture {
+ protected:
+  void SetUp() override {
+    game.character = wanderer();
+    game.stats = wandererStats();
+  }
+};
+
+TEST_F(MasterTest, PromotionAtLevelOneWithThreeOfTwentyHitPoints) {
+  game.character.experience = 100;
+  game.character.hitPoints = 3;
+  game.character.maxHitPoints = 20;
+  game.character.monsterFights = 7;
+  device.recordScreens(true);
+  device.type("a m  ");
+  EXPECT_EQ(run(ScreenId::TrainingGrounds), -1);  // back at the grounds
+
+  const std::vector<console::Screen>& screens = device.recordedScreens();
+  ASSERT_EQ(screens.size(), 5U);
+  EXPECT_EQ(screens[3].text(),
+            " Increasing your Power\n" + kLongSeparator +
+                "\n"
+                "You have done well Wanderer. It is now time for me to promote\n"
+                "you to a higher self awareness.\n"
+                "\n"
+                "\n"
+                "\n"
+                "\n"
+                "\n" +
+                kMore);
+  EXPECT_EQ(screens[4].text(),
+            " Increasing your Power\n" + kLongSeparator +
+                "\n"
+                "As swiftly as time passes, the room gets dark. You feel like you're floating\n"
+                "on a cushion of air. Just as you start to relax and really enjoy yourself,\n"
+                "you wake up and notice Pudge standing over you.\n"
+                "\n"
+                "You quickly get to your feet and make yourself presentable.\n"
+                "\n"
+                "\n" +
+                kMore);
+  EXPECT_EQ(screens[4].at(1, 1).background, 9);
+  EXPECT_EQ(screens[4].at(1, 23).background, 9);
+  EXPECT_EQ(screens[4].at(1, 24).background, 0);
+  EXPECT_EQ(screens[4].at(3, 1).foreground, 2);
+  EXPECT_EQ(row(9), "Your master is Cowled Sentinel");
+
+  save::CharacterRecord promoted = wanderer();
+  promoted.experience = 100;
+  promoted.level = 2;
+  promoted.maxHitPoints = 30;
+  promoted.hitPoints = 30;
+  promoted.monsterFights = 12;
+  promoted.charm = 15;
+  promoted.attack = 35;
+  promoted.defense = 15;
+  save::StatsRecord promotedStats = wandererStats();
+  promotedStats.strength = 25;
+  promotedStats.dexterity = 16;
+  EXPECT_EQ(game.character, promoted);
+  EXPECT_EQ(game.stats, promotedStats);
+  EXPECT_EQ(folder.read("PLAYER.DAT"), save::characterFileBytes(promoted));
+  EXPECT_EQ(folder.read("statz.dat"), save::statsFileBytes(promotedStats));
+  EXPECT_EQ(game.run.raiseApproved, 1);
+}
+
+TEST_F(MasterTest, OneApprovalPromotesAtEveryMeditation) {
+  game.character.experience = 100;
+  game.character.hitPoints = 3;
+  device.recordScreens(true);
+  device.type("a m  m  m  ");
+  EXPECT_EQ(run(ScreenId::TrainingGrounds), -1);
+
+  // Each second screen names the master the grounds showed before it.
+  const std::vector<console::Screen>& screens = device.recordedScreens();
+  ASSERT_EQ(screens.size(), 11U);
+  EXPECT_EQ(rowOf(screens[4], 5), "you wake up and notice Pudge standing over you.");
+  EXPECT_EQ(rowOf(screens[7], 5), "you wake up and notice Cowled Sentinel standing over you.");
+  EXPECT_EQ(rowOf(screens[10], 5), "you wake up and notice Vixxie Fracas standing over you.");
+  EXPECT_EQ(row(9), "Your master is SilverFang");
+
+  save::CharacterRecord promoted = wanderer();
+  promoted.experience = 100;
+  promoted.level = 4;
+  promoted.maxHitPoints = 44;
+  promoted.hitPoints = 44;
+  promoted.monsterFights = 30;
+  promoted.charm = 21;
+  promoted.attack = 55;
+  promoted.defense = 25;
+  save::StatsRecord promotedStats = wandererStats();
+  promotedStats.strength = 45;
+  promotedStats.dexterity = 26;
+  EXPECT_EQ(game.character, promoted);
+  EXPECT_EQ(game.stats, promotedStats);
+}
+
+TEST_F(MasterTest, APromotionIsAllowedAfterTheDaysKnockOut) {
+  game.character.experience = 100;
+  game.stats.masterFoughtToday = save::kYes;
+  device.type("a m  ");
+  EXPECT_EQ(run(ScreenId::TrainingGrounds), -1);
+  EXPECT_EQ(game.character.level, 2);
+  EXPECT_EQ(game.stats.masterFoughtToday, save::kYes);
+}
+
+TEST_F(MasterTest, TheKnockOutWithAClub) {
+  const save::CharacterRecord before = game.character;
+  device.type("m");
+  EXPECT_EQ(run(ScreenId::TrainingGrounds), -1);  // waiting at the knock-out's <MORE>
+
+  EXPECT_EQ(screenText(), "\n\n You've made a HUGE boo-boo!\n" + kLongSeparator +
+                              "\n"
+                              "Before you even have time to think, Pudge whips out his Club\n"
+                              "and knocks you out! When you finally come to, you realize that challenging\n"
+                              "your better was a HUGE mistake. When will you ever learn?\n"
+                              "\n"
+                              "\n" +
+                              kMore);
+  EXPECT_EQ(row(5), "Before you even have time to think, Pudge whips out his Club");
+  EXPECT_EQ(console.screen().rowText(6).substr(0, kKnockedOut.size()), kKnockedOut);
+  EXPECT_EQ(console.screen().at(5, 1).foreground, 10);
+  EXPECT_EQ(console.screen().at(6, 1).foreground, 10);
+
+  // Marked in memory only; nothing else taken.
+  EXPECT_EQ(game.stats.masterFoughtToday, save::kYes);
+  EXPECT_EQ(game.character, before);
+  save::StatsRecord marked = wandererStats();
+  marked.masterFoughtToday = save::kYes;
+  EXPECT_EQ(game.stats, marked);
+  EXPECT_EQ(folder.read("statz.dat"), save::statsFileBytes(wandererStats()));
+
+  // The grounds that follow store the mark.
+  device.type(" ");
+  EXPECT_EQ(run(ScreenId::KnockOut), -1);
+  EXPECT_EQ(row(3), " Training Grounds");
+  EXPECT_EQ(folder.read("statz.dat"), "15,11,13,9,\" YES!\",\" NO!\",1\r\n0,1,500,500,10,1\r\n");
+}
+
+struct KnockOutCase {
+  double level;
+  std::string weapon;
+  std::string row5;
+};
+
+void PrintTo(const KnockOutCase& c, std::ostream* out) { *out << "level " << c.level << "," << c.weapon; }
+
+class KnockOutFitTest : public GameFixture, public ::testing::WithParamInterface<KnockOutCase> {};
+
+// Whatever the master and the weapon, the weapon name ends row 5 and the
+// long piece begins row 6.
+TEST_P(KnockOutFitTest, TheWeaponNameEndsRowFive) {
+  const KnockOutCase& c = GetParam();
+  game.character = wanderer();
+  game.character.level = c.level;
+  game.character.weapon = c.weapon;
+  game.stats = wandererStats();
+  device.type("m");
+  EXPECT_EQ(run(ScreenId::TrainingGrounds), -1);
+  EXPECT_EQ(row(5), c.row5);
+  EXPECT_EQ(row(6), kKnockedOut.substr(0, kKnockedOut.size() - 1));
+  EXPECT_EQ(row(7), "your better was a HUGE mistake. When will you ever learn?");
+  EXPECT_EQ(row(8), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MastersAndWeapons, KnockOutFitTest,
+    ::testing::Values(
+        KnockOutCase{1, " Club", "Before you even have time to think, Pudge whips out his Club"},
+        KnockOutCase{11, " Night Sword",
+                     "Before you even have time to think, O. Pask Ferrimon whips out his Night Sword"},
+        KnockOutCase{9, " Psi-Dagger", "Before you even have time to think, Zo'Fell whips out his Psi-Dagger"},
+        KnockOutCase{13, " Fists", "Before you even have time to think,  whips out his Fists"}));
+
+TEST_F(MasterTest, TheSecondChallengeOfTheDayIsRefused) {
+  device.type("m m");
+  EXPECT_EQ(run(ScreenId::TrainingGrounds), -1);
+  EXPECT_EQ(screenText(), "\n\n Fighting with Pudge\n" + kLongSeparator +
+                              "\n"
+                              "I'd love to fight you again, but I just don't think you could handle it.\n"
+                              "\n"
+                              "\n"
+                              "Oh well. Maybe tomorrow.\n"
+                              "\n" +
+                              kMore);
+  EXPECT_EQ(console.screen().at(3, 21).background, 9);  // the blank after the name
+  EXPECT_EQ(console.screen().at(3, 22).background, 0);
+  EXPECT_EQ(console.screen().at(5, 1).foreground, 2);
+  EXPECT_EQ(console.screen().at(8, 1).foreground, 10);
+  save::StatsRecord marked = wandererStats();
+  marked.masterFoughtToday = save::kYes;
+  EXPECT_EQ(game.character, wanderer());
+  EXPECT_EQ(game.stats, marked);
+}
+
+// First run of the day: the knock-out, stored by the grounds, then quitting.
+class RestartTest : public GameFixture {
+ protected:
+  void SetUp() override {
+    saveCharacter(wanderer(), wandererStats());
+    device.type("  tm lq");
+    ASSERT_EQ(run(), 0);
+    ASSERT_EQ(folder.read("statz.dat"), "15,11,13,9,\" YES!\",\" NO!\",1\r\n0,1,500,500,10,1\r\n");
+  }
+};
+
+TEST_F(RestartTest, TheSameDayAfterARestartIsRefused) {
+  const std::string player = folder.read("PLAYER.DAT");
+  const std::string stats = folder.read("statz.dat");
+  LaterRun later(clock, folder.path());
+  later.device.recordScreens(true);
+  later.device.type("  tm ");
+  EXPECT_EQ(later.run(), -1);  // back at the grounds
+
+  const std::vector<console::Screen>& screens = later.device.recordedScreens();
+  ASSERT_EQ(screens.size(), 5U);  // weather, stats, town, grounds, refusal
+  EXPECT_EQ(rowOf(screens[4], 3), " Fighting with Pudge");
+  EXPECT_EQ(rowOf(screens[4], 5), "I'd love to fight you again, but I just don't think you could handle it.");
+  EXPECT_EQ(later.row(3), " Training Grounds");
+  EXPECT_EQ(folder.read("PLAYER.DAT"), player);
+  EXPECT_EQ(folder.read("statz.dat"), stats);
+}
+
+TEST_F(RestartTest, ANewDayBringsTheChallengeBack) {
+  clock.setDate("03-08-2025");
+  LaterRun later(clock, folder.path());
+  later.device.type("  tm");
+  EXPECT_EQ(later.run(), -1);
+  EXPECT_EQ(later.row(3), " You've made a HUGE boo-boo!");
+  EXPECT_EQ(later.row(5), "Before you even have time to think, Pudge whips out his Club");
+  EXPECT_EQ(later.game.stats.masterFoughtToday, save::kYes);
+}
+
+TEST_F(MasterTest, QuittingLosesTheApproval) {
+  game.character.experience = 100;
+  saveCharacter(game.character, game.stats);
+  device.type("  ta lq");
+  ASSERT_EQ(run(), 0);
+  ASSERT_EQ(game.run.raiseApproved, 1);
+
+  LaterRun later(clock, folder.path());
+  later.device.type("  tm");
+  EXPECT_EQ(later.run(), -1);
+  EXPECT_EQ(later.row(3), " You've made a HUGE boo-boo!");
+  EXPECT_EQ(later.game.character.level, 1);
 }
 
 }  // namespace

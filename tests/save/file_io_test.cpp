@@ -53,6 +53,25 @@ TEST(ReplaceFile, KeepsThePermissionsOfTheFileItReplaces) {
   }
 }
 
+// Only the read and write bits are kept: a link to a set-user-ID program in
+// place of a save file gives a plain file, never a set-user-ID one.
+TEST(ReplaceFile, KeepsOnlyTheReadAndWriteBitsOfTheFileItReplaces) {
+  const struct {
+    mode_t old, kept;
+  } cases[] = {{06755, 0644}, {0777, 0666}, {01666, 0666}, {0700, 0600}};
+  for (const auto& c : cases) {
+    TempFolder folder;
+    folder.write("program", "old");
+    ASSERT_EQ(::chmod((folder / "program").c_str(), c.old), 0);
+    std::filesystem::create_symlink(folder / "program", folder / "PLAYER.DAT");
+    replaceFile(folder / "PLAYER.DAT", "new");
+    EXPECT_FALSE(std::filesystem::is_symlink(folder / "PLAYER.DAT"));
+    EXPECT_EQ(permissionsOf(folder / "PLAYER.DAT"), c.kept) << std::oct << c.old;
+    EXPECT_EQ(permissionsOf(folder / "program"), c.old) << "the link's target is left alone";
+    EXPECT_EQ(folder.read("program"), "old");
+  }
+}
+
 TEST(ReplaceFile, ANewFileGetsThePermissionsOfAPlainCreate) {
   TempFolder folder;
   const mode_t mask = ::umask(022);
@@ -73,7 +92,7 @@ TEST(ReplaceFile, InterruptedBeforeTheRenameLeavesTheOldFileWhole) {
     EXPECT_EQ(folder.read("PLAYER.DAT"), "old content\r\n");
     const Names names = folder.names();
     ASSERT_EQ(names.size(), 2U);
-    EXPECT_EQ(names[0].rfind(".PLAYER.DAT.", 0), 0U) << names[0];
+    EXPECT_EQ(names[0].rfind(".mossglen-temporary-PLAYER.DAT-", 0), 0U) << names[0];
     EXPECT_EQ(folder.read(names[0]), "new content\r\n");
     throw Interrupted{};
   };

@@ -69,6 +69,8 @@ TEST(GameFiles, WritesTheWandererExampleFilesByteForByte) {
   EXPECT_EQ(folder.read("PSAV.DAT"), "1\r\n");
   EXPECT_EQ(folder.read("TIME.DAT"), "\"03-07-2025\"\r\n");
   EXPECT_EQ(folder.names(), (std::vector<std::string>{"PLAYER.DAT", "PSAV.DAT", "TIME.DAT", "statz.dat"}));
+  // While the game runs, the commit record of its saves stands beside them.
+  EXPECT_TRUE(folder.has(kCommitRecordFile));
 
   CharacterRecord character;
   StatsRecord stats;
@@ -342,13 +344,14 @@ TEST(GameFiles, RandomGarbageReadsOrStopsAndWhatReadsIsWrittenReadably) {
   EXPECT_GT(read, 100);  // the alphabet makes enough files that read
 }
 
-TEST(GameFiles, AFileThatCannotBeWrittenStopsAndTheOthersStay) {
+TEST(GameFiles, AFileThatCannotBeWrittenStopsTheSaveOfBoth) {
   TempFolder folder;
   const GameFiles files(folder.path());
   files.saveCharacter(wanderer(), wandererStats());
 
-  // statz.dat cannot be replaced: PLAYER.DAT, written first, holds the new
-  // state, statz.dat (a folder here) is untouched.
+  // statz.dat cannot be replaced: the pair is saved as one unit, so
+  // PLAYER.DAT keeps its old state too, and statz.dat (a folder here) is
+  // untouched.
   std::filesystem::remove(folder / "statz.dat");
   std::filesystem::create_directory(folder / "statz.dat");
   CharacterRecord richer = wanderer();
@@ -360,7 +363,7 @@ TEST(GameFiles, AFileThatCannotBeWrittenStopsAndTheOthersStay) {
     EXPECT_STREQ(error.what(), "Cannot replace statz.dat: Is a directory");
     EXPECT_EQ(error.place().offset, 0x0060U);
   }
-  EXPECT_EQ(files.readCharacter(), richer);
+  EXPECT_EQ(files.readCharacter(), wanderer());
   EXPECT_TRUE(std::filesystem::is_directory(folder / "statz.dat"));
   EXPECT_EQ(folder.names(), (std::vector<std::string>{"PLAYER.DAT", "statz.dat"}));
 }

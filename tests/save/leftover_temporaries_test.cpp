@@ -1,5 +1,6 @@
-// A save removes the temporary files that killed saves of the same file left,
-// and nothing else.
+// The temporary files that killed saves left are removed at the start of a
+// game, and only those: names of the game's own pattern. A save itself
+// never looks at the rest of the folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "save/file_io.h"
+#include "save/file_store.h"
 #include "save/temp_folder.h"
 
 namespace save {
@@ -16,40 +17,58 @@ namespace {
 using testing::TempFolder;
 using Names = std::vector<std::string>;
 
-TEST(LeftoverTemporaries, ASaveRemovesOnlyTheTemporariesOfItsOwnFile) {
+const Names kLeftovers{
+    ".mossglen-temporary-PLAYER.DAT-a1B2c3",
+    ".mossglen-temporary-statz.dat-ZZZZZZ",
+    ".mossglen-temporary-TIME.DAT-000000",
+};
+const Names kSomeoneElses{
+    ".PLAYER.DAT.a1B2c3",  // the pattern of earlier versions: a user's name too
+    ".PLAYER.DAT.backup",
+    ".mossglen-temporary-PLAYER.DAT-a1B2c",    // five characters
+    ".mossglen-temporary-PLAYER.DAT-a1B2c3d",  // seven
+    ".mossglen-temporary-PLAYER.DAT-a1-2c3",   // not only letters and digits
+    ".mossglen-temporary-PLAYER.DAT-a1B2c3.bak",
+    ".mossglen-temporary-PLAYER.DATxa1B2c3",
+    "mossglen-temporary-PLAYER.DAT-a1B2c3",  // no leading dot
+    "notes.txt",
+};
+
+TEST(LeftoverTemporaries, TheStartOfAGameRemovesOnlyTheGamesOwnPattern) {
   TempFolder folder;
-  const Names leftovers{".PLAYER.DAT.a1B2c3", ".PLAYER.DAT.ZZZZZZ", ".PLAYER.DAT.000000"};
-  const Names kept{
-      ".PLAYER.DAT.a1B2c",    // five characters
-      ".PLAYER.DAT.a1B2c3d",  // seven
-      ".PLAYER.DAT.a1-2c3",   // not only letters and digits
-      ".PLAYER.DAT.a1B2c3.bak",
-      "PLAYER.DAT.a1B2c3",    // no leading dot
-      ".player.dat.a1B2c3",   // another name
-      ".statz.dat.a1B2c3",    // another game file's temporary
-      ".PLAYER.DATxa1B2c3",
-      "notes.txt",
-  };
-  for (const auto& name : leftovers) folder.write(name, "half a save");
-  for (const auto& name : kept) folder.write(name, "someone's");
+  for (const auto& name : kLeftovers) folder.write(name, "half a save");
+  for (const auto& name : kSomeoneElses) folder.write(name, "someone's");
 
-  replaceFile(folder / "PLAYER.DAT", "new\r\n");
+  FolderStore(folder.path()).recover();
 
-  Names expected = kept;
+  Names expected = kSomeoneElses;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(folder.names(), expected);
+  for (const auto& name : kSomeoneElses) EXPECT_EQ(folder.read(name), "someone's") << name;
+}
+
+TEST(LeftoverTemporaries, ASaveLeavesEveryOtherNameAlone) {
+  TempFolder folder;
+  for (const auto& name : kLeftovers) folder.write(name, "half a save");
+  {
+    FolderStore store(folder.path());
+    store.replace({{"PLAYER.DAT", "new\r\n"}});
+  }
+  Names expected = kLeftovers;
   expected.push_back("PLAYER.DAT");
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(folder.names(), expected);
   EXPECT_EQ(folder.read("PLAYER.DAT"), "new\r\n");
-  for (const auto& name : kept) EXPECT_EQ(folder.read(name), "someone's") << name;
 }
 
 TEST(LeftoverTemporaries, AFolderOfTheSameNameIsLeftAlone) {
   TempFolder folder;
-  std::filesystem::create_directory(folder / ".statz.dat.q9W8e7");
-  folder.write(".statz.dat.q9W8e7/inside", "x");
-  replaceFile(folder / "statz.dat", "1\r\n");
-  EXPECT_EQ(folder.names(), (Names{".statz.dat.q9W8e7", "statz.dat"}));
-  EXPECT_EQ(folder.read(".statz.dat.q9W8e7/inside"), "x");
+  const std::string name = ".mossglen-temporary-statz.dat-q9W8e7";
+  std::filesystem::create_directory(folder / name);
+  folder.write(name + "/inside", "x");
+  FolderStore(folder.path()).recover();
+  EXPECT_EQ(folder.names(), (Names{name}));
+  EXPECT_EQ(folder.read(name + "/inside"), "x");
 }
 
 }  // namespace

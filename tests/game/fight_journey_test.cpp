@@ -2,14 +2,14 @@
 // every save point.
 #include <gtest/gtest.h>
 
-#include "combat_fixture.h"
-#include "game/encounter.h"
+#include "fight_fixture.h"
+#include "game/fight.h"
 #include "save/game_files.h"
 
 namespace game::testing {
 namespace {
 
-class CombatJourneyTest : public CombatFixture {
+class FightJourneyTest : public FightFixture {
  protected:
   // Runs one screen with these keys and checks where it goes.
   void step(ScreenId screen, std::string_view keys, ScreenId goesTo) {
@@ -24,7 +24,7 @@ std::string fighterFile(const std::string& hitPoints) {
   return "\"Wanderer\",1,1,15,500,\" Club\",\" Coat\",12,\" Male\"," + hitPoints + ",14,3,0,10,12,0\r\n";
 }
 
-TEST_F(CombatJourneyTest, AFightToVictory) {
+TEST_F(FightJourneyTest, AFightToVictory) {
   save::CharacterRecord character = wanderer();
   character.attack = 10;
   character.defense = 12;
@@ -140,7 +140,7 @@ TEST_F(CombatJourneyTest, AFightToVictory) {
   EXPECT_EQ(playerFile(), fighterFile("6"));
 }
 
-TEST_F(CombatJourneyTest, AFightToDeath) {
+TEST_F(FightJourneyTest, AFightToDeath) {
   save::CharacterRecord character = wanderer();
   character.attack = 8;
   character.defense = 4;
@@ -148,7 +148,7 @@ TEST_F(CombatJourneyTest, AFightToDeath) {
   character.experience = 30;
   character.gems = 2;
   start(character);
-  const std::string stats = readFile("statz.dat");
+  const std::string stats = folder.read("statz.dat");
 
   // An Orc with attack 7 (4 damage against defense 4), defense 9 (attack 8
   // still does 1 damage) and 5 hit points.
@@ -183,13 +183,13 @@ TEST_F(CombatJourneyTest, AFightToDeath) {
   EXPECT_EQ(screenText(), "\n\nYou have died!");
   // Everything but the hit points is kept.
   EXPECT_EQ(playerFile(), "\"Wanderer\",30,1,15,500,\" Club\",\" Coat\",12,\" Male\",0,14,3,0,8,4,2\r\n");
-  EXPECT_EQ(readFile("statz.dat"), stats);
+  EXPECT_EQ(folder.read("statz.dat"), stats);
 
   followDraws({4});
   step(ScreenId::Departure, "", ScreenId::End);
 }
 
-TEST_F(CombatJourneyTest, FromTheTownSquareThroughAVictoryAndBack) {
+TEST_F(FightJourneyTest, FromTheTownSquareThroughAVictoryAndBack) {
   start(wanderer());
   const std::string saved = playerFile();
   // With attack 25 any hit kills. The victory and all that follows it come

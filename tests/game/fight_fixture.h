@@ -44,7 +44,7 @@ struct DrawGroup {
   std::vector<Draw> draws;
 };
 
-class CombatFixture : public GameFixture {
+class FightFixture : public GameFixture {
  protected:
   // Sets the clock to a time of day at which the next draws all fall within
   // their limits (moving the carried byte on first when needed), follows
@@ -69,7 +69,7 @@ class CombatFixture : public GameFixture {
   // Gives the game and the save files this character.
   void start(const save::CharacterRecord& character);
 
-  std::string playerFile() const { return readFile("PLAYER.DAT"); }
+  std::string playerFile() const { return folder.read("PLAYER.DAT"); }
 
   console::RandomGenerator reference;
 };

@@ -1,4 +1,4 @@
-#include "combat_fixture.h"
+#include "fight_fixture.h"
 
 #include <stdexcept>
 #include <unordered_set>
@@ -60,9 +60,9 @@ const std::vector<int>& timesWithDistinctSeeds() {
 
 }  // namespace
 
-std::vector<int> CombatFixture::drawsAt(const std::vector<Draw>& draws) { return drawsFrom({{0, draws}}); }
+std::vector<int> FightFixture::drawsAt(const std::vector<Draw>& draws) { return drawsFrom({{0, draws}}); }
 
-std::vector<int> CombatFixture::drawsFrom(const std::vector<DrawGroup>& groups) {
+std::vector<int> FightFixture::drawsFrom(const std::vector<DrawGroup>& groups) {
   // Draws at later times have other seeds, so then every time is tried.
   const std::vector<int>& times = groups.size() == 1 ? timesWithDistinctSeeds() : allTimes();
   std::vector<int> values;
@@ -82,21 +82,21 @@ std::vector<int> CombatFixture::drawsFrom(const std::vector<DrawGroup>& groups) 
   throw std::runtime_error("no time of day gives the draws this test needs");
 }
 
-void CombatFixture::shiftCarriedByte(int draws) {
+void FightFixture::shiftCarriedByte(int draws) {
   for (int i = 0; i < draws; ++i) {
     console.drawRandom(1);
     reference.draw(1, console::secondsOfDay(clock.hundredthsSinceMidnight()));
   }
 }
 
-std::vector<int> CombatFixture::followDraws(const std::vector<int>& ranges) {
+std::vector<int> FightFixture::followDraws(const std::vector<int>& ranges) {
   const float seconds = console::secondsOfDay(clock.hundredthsSinceMidnight());
   std::vector<int> values;
   for (const int range : ranges) values.push_back(reference.draw(range, seconds));
   return values;
 }
 
-int CombatFixture::pauseHundredths(int seconds) {
+int FightFixture::pauseHundredths(int seconds) {
   console::FakeClock pauseClock(0);
   console::ScriptedDevice pauseDevice(&pauseClock);
   console::Console pauseConsole(pauseDevice, pauseClock);
@@ -104,7 +104,7 @@ int CombatFixture::pauseHundredths(int seconds) {
   return pauseClock.hundredthsSinceMidnight();
 }
 
-std::chrono::milliseconds CombatFixture::pauseLength(int seconds) {
+std::chrono::milliseconds FightFixture::pauseLength(int seconds) {
   console::FakeClock pauseClock(0);
   console::ScriptedDevice pauseDevice(&pauseClock);
   console::Console pauseConsole(pauseDevice, pauseClock);
@@ -112,11 +112,11 @@ std::chrono::milliseconds CombatFixture::pauseLength(int seconds) {
   return pauseDevice.pauses().at(0);
 }
 
-void CombatFixture::meet(std::string name, std::string weapon, double attack, double defense, double hitPoints) {
+void FightFixture::meet(std::string name, std::string weapon, double attack, double defense, double hitPoints) {
   game.run.monster = Monster{std::move(name), std::move(weapon), attack, defense, hitPoints};
 }
 
-void CombatFixture::start(const save::CharacterRecord& character) {
+void FightFixture::start(const save::CharacterRecord& character) {
   game.character = character;
   game.stats = wandererStats();
   saveCharacter(game.character, game.stats);

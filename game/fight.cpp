@@ -1,13 +1,49 @@
-#include "game/combat.h"
+#include "game/fight.h"
 
 #include <string>
 
-#include "console/idioms.h"
+#include "game/look.h"
 
 namespace game {
 
 using console::kLineEnd;
 using console::kStay;
+
+// The encounter
+
+Monster drawMonster(console::Console& console) {
+  Monster monster;
+  const MonsterKind& kind = kMonsterTable[static_cast<std::size_t>(console.drawRandom(10) - 1)];
+  monster.monsterName = std::string(kind.name);
+  monster.monsterWeapon = std::string(kind.weapon);
+  monster.monsterAttack = console.drawRandom(10) + 6;
+  monster.monsterDefense = console.drawRandom(10);
+  monster.monsterHitPoints = console.drawRandom(10) + 2;
+  return monster;
+}
+
+ScreenId encounter(Game& game) {
+  console::Console& console = game.console;
+  game.run.monster = drawMonster(console);
+  const std::string& name = game.run.monster.monsterName;
+
+  console.clearScreen();
+  titleBar(console, " Lookin' for a fight... ", 10, Separator::Short);
+  console.setColour(2);
+  console.printText("A ", kStay);
+  console.printText(name, kStay);
+  console.printText(" approaches. What do yo do?", kLineEnd);
+  menuLine(console, 7, 1, 'F', ")ight the " + name);
+  menuLine(console, 8, 1, 'R', ")un away while you can");
+
+  for (;;) {
+    const auto key = console.nextKey();
+    if (isMenuKey(key, 'F')) return ScreenId::FightScreen;
+    if (isMenuKey(key, 'R')) return ScreenId::TownSquare;
+  }
+}
+
+// The exchange
 
 namespace {
 
@@ -29,16 +65,16 @@ ScreenId fightScreen(Game& game) {
   console.setColour(10);
   hitPointLine(console, 3, game.character.name, game.character.hitPoints);
   hitPointLine(console, 4, monster.monsterName, monster.monsterHitPoints);
-  console::menuLine(console, 6, 1, 'A', ")ttack");
-  console::menuLine(console, 7, 1, 'R', ")un Away");
+  menuLine(console, 6, 1, 'A', ")ttack");
+  menuLine(console, 7, 1, 'R', ")un Away");
   console.setColour(10);
   console.placeCursor(9, 1);
   console.printText("What do ya do?", kLineEnd);
 
   for (;;) {
     const auto key = console.nextKey();
-    if (key == "a" || key == "A") return ScreenId::AttackRound;
-    if (key == "r" || key == "R") return ScreenId::TownSquare;
+    if (isMenuKey(key, 'A')) return ScreenId::AttackRound;
+    if (isMenuKey(key, 'R')) return ScreenId::TownSquare;
   }
 }
 
@@ -102,6 +138,54 @@ ScreenId attackRound(Game& game) {
     }
   }
   return ScreenId::FightScreen;
+}
+
+// Victory and death
+
+ScreenId victory(Game& game) {
+  console::Console& console = game.console;
+  save::CharacterRecord& character = game.character;
+
+  const float xpReward = rewardFromDraw(static_cast<float>(console.drawRandom(50)));
+  const float goldReward = rewardFromDraw(static_cast<float>(console.drawRandom(50)));
+  const float gemDraw = static_cast<float>(console.drawRandom(100));
+
+  // Saved before the rewards: they reach the files with the next save.
+  game.saveCharacter();
+
+  console.clearScreen();
+  console.setColour(10);
+  console.placeCursor(3, 1);
+  console.printText("You have killed ", kStay);
+  console.printText(game.run.monster.monsterName, kStay);
+  console.printText("!", kLineEnd);
+  console.printText("You get", kStay);
+  console.printNumber(xpReward, kStay);
+  console.printText("XP's and", kStay);
+  console.printNumber(goldReward, kStay);
+  console.printText("gold!", kLineEnd);
+
+  character.experience += xpReward;
+  character.gold += goldReward;
+  if (findsGem(gemDraw)) {
+    console.printText("You found a gem!", kLineEnd);
+    character.gems += 1;
+  }
+  character.monsterFights -= 1;
+  if (character.monsterFights <= 0) character.monsterFights = 0;
+
+  morePrompt(console, 10);
+  return ScreenId::FightGate;
+}
+
+ScreenId death(Game& game) {
+  console::Console& console = game.console;
+  console.clearScreen();
+  console.setColour(10);
+  console.placeCursor(3, 1);
+  console.printText("You have died!", kLineEnd);
+  game.saveCharacter();
+  return ScreenId::Departure;
 }
 
 }  // namespace game

@@ -1,10 +1,12 @@
-#include "console/idioms.h"
+#include "game/look.h"
 
 #include <string>
 
-namespace console {
+namespace game {
 
-void separatorLine(Console& console, Separator length) {
+using console::kLineEnd;
+
+void separatorLine(console::Console& console, Separator length) {
   static const std::string kShort = [] {
     std::string s;
     for (int i = 0; i < 32; ++i) s += "-=";
@@ -18,7 +20,7 @@ void separatorLine(Console& console, Separator length) {
   console.printText(length == Separator::Short ? kShort : kLong, kLineEnd);
 }
 
-void titleBar(Console& console, std::string_view title, int separatorColour, Separator length) {
+void titleBar(console::Console& console, std::string_view title, int separatorColour, Separator length) {
   console.setColour(15, 9);
   console.placeCursor(3, 1);
   console.printText(title, kLineEnd);
@@ -26,7 +28,7 @@ void titleBar(Console& console, std::string_view title, int separatorColour, Sep
   separatorLine(console, length);
 }
 
-void menuLine(Console& console, int row, int column, char key, std::string_view label, int keyColour) {
+void menuLine(console::Console& console, int row, int column, char key, std::string_view label, int keyColour) {
   console.setColour(10);
   console.placeCursor(row, column);
   console.printText("(", kLineEnd);
@@ -38,10 +40,20 @@ void menuLine(Console& console, int row, int column, char key, std::string_view 
   console.printText(label, kLineEnd);
 }
 
-void morePrompt(Console& console, int row) {
+void morePrompt(console::Console& console, int row) {
   console.placeCursor(row, 40);
   console.printText("<MORE>", kLineEnd);
   console.waitKey();
 }
 
-}  // namespace console
+void showNotice(console::Console& console, std::initializer_list<std::string_view> lines, int promptRow) {
+  console.clearScreen();
+  console.setColour(10);
+  console.placeCursor(3, 1);
+  for (const std::string_view line : lines) {
+    if (!line.empty()) console.printText(line, kLineEnd);
+  }
+  morePrompt(console, promptRow);
+}
+
+}  // namespace game

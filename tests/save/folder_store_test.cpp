@@ -1,0 +1,187 @@
+// The folder store's commit record and its recovery at start-up.
+#include "save/file_store.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "save/commit_record.h"
+#include "save/temp_folder.h"
+
+namespace save {
+namespace {
+
+using testing::TempFolder;
+using Names = std::vector<std::string>;
+
+const std::vector<FileWrite> kOldPair{{"PLAYER.DAT", "old player\r\n"}, {"statz.dat", "old stats\r\n"}};
+const std::vector<FileWrite> kNewPair{{"PLAYER.DAT", "new player\r\n"}, {"statz.dat", "new stats\r\n"}};
+
+void writeFiles(const TempFolder& folder, const std::vector<FileWrite>& files) {
+  for (const FileWrite& file : files) folder.write(file.name, file.bytes);
+}
+
+std::vector<FileWrite> pairIn(const TempFolder& folder) {
+  return {{"PLAYER.DAT", folder.read("PLAYER.DAT")}, {"statz.dat", folder.read("statz.dat")}};
+}
+
+// The record file with `slots` records at their places (an empty text
+// leaves a slot empty).
+void writeRecordFile(const TempFolder& folder, const std::vector<std::string>& slots) {
+  std::string bytes;
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    bytes.resize(i * kRecordSlotBytes, '\0');
+    bytes += slots[i];
+  }
+  folder.write(kCommitRecordFile, bytes);
+}
+
+ino_t inodeOf(const std::filesystem::path& path) {
+  struct stat status {};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0);
+  return status.st_ino;
+}
+
+TEST(FolderStore, AGameThatEndsLeavesOnlyItsFiles) {
+  TempFolder folder;
+  {
+    FolderStore store(folder.path());
+    store.replace(kOldPair);
+    store.replace(kNewPair);
+    EXPECT_TRUE(folder.has(kCommitRecordFile));
+  }
+  EXPECT_FALSE(folder.has(kCommitRecordFile));
+  EXPECT_EQ(folder.names(), (Names{"PLAYER.DAT", "statz.dat"}));
+  EXPECT_EQ(pairIn(folder), kNewPair);
+}
+
+// A save whose renames failed after its record was flushed: the record
+// stays, and the next start writes the whole pair.
+TEST(FolderStore, TheNextStartCompletesASaveWhoseRecordWasFlushed) {
+  TempFolder folder;
+  writeFiles(folder, kOldPair);
+  {
+    FolderStore store(folder.path(), [](const SaveStep& step) {
+      return step.kind == SaveStep::Rename && step.file == "statz.dat" ? EIO : 0;
+    });
+    EXPECT_THROW(store.replace(kNewPair), FileSystemFailure);
+  }
+  EXPECT_EQ(folder.read("PLAYER.DAT"), "new player\r\n");
+  EXPECT_EQ(folder.read("statz.dat"), "old stats\r\n");  // a mixed pair, until the next start
+  FolderStore(folder.path()).recover();
+  EXPECT_EQ(pairIn(folder), kNewPair);
+  EXPECT_FALSE(folder.has(kCommitRecordFile));
+}
+
+// A start that cannot complete the save (statz.dat is a folder now) says
+// why and keeps the record, so that a later start completes it.
+TEST(FolderStore, ARecoveryThatFailsKeepsTheRecordForALaterStart) {
+  TempFolder folder;
+  writeFiles(folder, kOldPair);
+  writeRecordFile(folder, {encodeRecord({1, kNewPair})});
+  std::filesystem::remove(folder / "statz.dat");
+  std::filesystem::create_directory(folder / "statz.dat");
+  try {
+    FolderStore(folder.path()).recover();
+    ADD_FAILURE() << "no failure";
+  } catch (const FileSystemFailure& failure) {
+    EXPECT_STREQ(failure.what(), "Cannot replace statz.dat: Is a directory");
+  }
+  EXPECT_TRUE(folder.has(kCommitRecordFile));
+  std::filesystem::remove(folder / "statz.dat");
+  FolderStore(folder.path()).recover();
+  EXPECT_EQ(pairIn(folder), kNewPair);
+  EXPECT_FALSE(folder.has(kCommitRecordFile));
+}
+
+TEST(FolderStore, ATornRecordIsDiscardedAndTheFilesStayAsTheyAre) {
+  const std::string whole = encodeRecord({3, kNewPair});
+  const std::string torn[] = {"", "garbage", whole.substr(0, whole.size() / 2), whole.substr(0, whole.size() - 1)};
+  for (const std::string& slot : torn) {
+    TempFolder folder;
+    writeFiles(folder, kOldPair);
+    writeRecordFile(folder, {slot});
+    FolderStore(folder.path()).recover();
+    EXPECT_EQ(pairIn(folder), kOldPair) << slot.size();
+    EXPECT_FALSE(folder.has(kCommitRecordFile));
+  }
+}
+
+// Of two whole records, the later one is the last save; a torn later one
+// leaves the earlier.
+TEST(FolderStore, TheLaterOfTheTwoSlotsWins) {
+  const std::string older = encodeRecord({4, kOldPair});
+  const std::string newer = encodeRecord({5, kNewPair});
+  const struct {
+    std::vector<std::string> slots;
+    std::vector<FileWrite> found;
+  } cases[] = {
+      {{newer, older}, kNewPair},
+      {{older, newer}, kNewPair},
+      {{older, newer.substr(0, newer.size() - 3)}, kOldPair},
+  };
+  for (const auto& c : cases) {
+    TempFolder folder;
+    writeFiles(folder, {{"PLAYER.DAT", "other\r\n"}, {"statz.dat", "other\r\n"}});
+    writeRecordFile(folder, c.slots);
+    FolderStore(folder.path()).recover();
+    EXPECT_EQ(pairIn(folder), c.found);
+  }
+}
+
+// A file that already holds what the record says is not written again.
+TEST(FolderStore, RecoveryWritesOnlyTheFilesThatDiffer) {
+  TempFolder folder;
+  writeFiles(folder, {{"PLAYER.DAT", "new player\r\n"}, {"statz.dat", "old stats\r\n"}});
+  writeRecordFile(folder, {encodeRecord({1, kNewPair})});
+  const ino_t player = inodeOf(folder / "PLAYER.DAT");
+  const ino_t stats = inodeOf(folder / "statz.dat");
+  FolderStore(folder.path()).recover();
+  EXPECT_EQ(pairIn(folder), kNewPair);
+  EXPECT_EQ(inodeOf(folder / "PLAYER.DAT"), player);
+  EXPECT_NE(inodeOf(folder / "statz.dat"), stats);
+}
+
+// Each record holds every file saved since the files were last flushed: the
+// latest record alone completes a date saved two saves before.
+TEST(FolderStore, TheLatestRecordHoldsEveryUnsettledFile) {
+  TempFolder folder;
+  FolderStore store(folder.path());
+  store.replace({{"TIME.DAT", "\"03-08-2025\"\r\n"}});
+  store.replace(kOldPair);
+  store.replace(kNewPair);
+  const auto latest = decodeRecord(folder.read(kCommitRecordFile));
+  ASSERT_TRUE(latest.has_value());
+  EXPECT_EQ(latest->files, (std::vector<FileWrite>{{"TIME.DAT", "\"03-08-2025\"\r\n"}, kNewPair[0], kNewPair[1]}));
+}
+
+TEST(FolderStore, ARecordRemovedWhileTheGameRunsIsMadeAgain) {
+  TempFolder folder;
+  FolderStore store(folder.path());
+  store.replace(kOldPair);
+  std::filesystem::remove(folder / kCommitRecordFile);
+  store.replace(kNewPair);
+  const auto record = decodeRecord(folder.read(kCommitRecordFile));
+  ASSERT_TRUE(record.has_value());
+  EXPECT_EQ(record->files, kNewPair);
+}
+
+TEST(FolderStore, ASaveTooLargeForItsRecordIsRefusedAndChangesNothing) {
+  TempFolder folder;
+  writeFiles(folder, kOldPair);
+  FolderStore store(folder.path());
+  try {
+    store.replace({{"PLAYER.DAT", std::string(kRecordSlotBytes, 'x')}});
+    ADD_FAILURE() << "no failure";
+  } catch (const FileSystemFailure& failure) {
+    EXPECT_STREQ(failure.what(), "Cannot save PLAYER.DAT: File too large");
+  }
+  EXPECT_EQ(pairIn(folder), kOldPair);
+}
+
+}  // namespace
+}  // namespace save
