@@ -4,6 +4,8 @@
 set -eu
 
 packages="g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux"
+# The SSH host's tests run a private sshd and the ssh client.
+packages="$packages openssh-server openssh-client"
 # The benchmarks count the game's writes with strace and check a session
 # with valgrind (make bench asks for them).
 if [ "${MOSSGLEN_BENCH_DEPS:-}" = 1 ]; then
@@ -40,5 +42,22 @@ else
 fi
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -q
+# Installing openssh-server would start the machine's sshd where an init
+# system runs one: a policy that forbids starting services keeps it stopped
+# for the length of the install (an existing policy is left as it is).
+policy=/usr/sbin/policy-rc.d
+own_policy=""
+case "$missing" in
+  *openssh-server*)
+    if [ ! -e "$policy" ]; then
+      printf '#!/bin/sh\n# Left by an interrupted install of the build packages: remove it.\nexit 101\n' | $sudo tee "$policy" >/dev/null
+      $sudo chmod 0755 "$policy"
+      own_policy=1
+    fi
+    ;;
+esac
+status=0
 # shellcheck disable=SC2086
-$sudo apt-get install -y -q --no-install-recommends $missing
+$sudo apt-get install -y -q --no-install-recommends $missing || status=$?
+[ -n "$own_policy" ] && $sudo rm -f "$policy"
+exit "$status"

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "save/folder_lock.h"
 
 namespace e2e {
 
@@ -10,8 +9,7 @@ std::vector<std::string> namesIn(const std::filesystem::path& folder) {
   std::vector<std::string> names;
   std::error_code error;
   for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
-    const std::string name = entry->path().filename().string();
-    if (name != save::kLockFile) names.push_back(name);
+    names.push_back(entry->path().filename().string());
   }
   std::sort(names.begin(), names.end());
   return names;
