@@ -6,6 +6,13 @@ set -eu
 packages="g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux"
 # The SSH host's tests run a private sshd and the ssh client.
 packages="$packages openssh-server openssh-client"
+# The browser gateway runs on node and builds node-pty with node-gyp (python3,
+# make, the node headers); its tests drive chromium and pin the game's clock
+# with faketime so that two runs draw the same screens.
+packages="$packages python3 make chromium faketime"
+command -v node >/dev/null 2>&1 || packages="$packages nodejs"
+command -v npm >/dev/null 2>&1 || packages="$packages npm"
+[ -f /usr/include/node/node.h ] || packages="$packages libnode-dev"
 # The benchmarks count the game's writes with strace and check a session
 # with valgrind (make bench asks for them).
 if [ "${MOSSGLEN_BENCH_DEPS:-}" = 1 ]; then
@@ -29,7 +36,11 @@ for package in $packages; do
     *) missing="$missing $package" ;;
   esac
 done
-[ -z "$missing" ] && exit 0
+web_deps="$(dirname "$0")/install-web-deps.sh"
+if [ -z "$missing" ]; then
+  sh "$web_deps"
+  exit 0
+fi
 
 echo "Installing build packages:$missing"
 if [ "$(id -u)" -eq 0 ]; then
@@ -60,4 +71,5 @@ status=0
 # shellcheck disable=SC2086
 $sudo apt-get install -y -q --no-install-recommends $missing || status=$?
 [ -n "$own_policy" ] && $sudo rm -f "$policy"
-exit "$status"
+[ "$status" -eq 0 ] || exit "$status"
+sh "$web_deps"

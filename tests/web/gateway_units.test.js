@@ -1,0 +1,121 @@
+// The gateway's parts on their own: the players file, the cookie, the
+// command line, the game's environment.
+'use strict';
+
+const assert = require('node:assert/strict');
+const { spawnSync } = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+const { test } = require('node:test');
+
+const { playerCookie, setPlayerCookie, clearPlayerCookie } = require('../../web/lib/cookies');
+const { parseCommandLine } = require('../../web/lib/command_line');
+const { gameLaunch } = require('../../web/lib/game_launch');
+const { Players, hashToken } = require('../../web/lib/players');
+const { temporaryFolder } = require('./support/gateway_process');
+
+test('players: a token is shown once, stored only as its hash, and stops working when the player is removed', () => {
+  const folder = temporaryFolder('mossglen-web-units-');
+  try {
+    const players = new Players(path.join(folder, 'state'));
+    const token = players.add('alice');
+    assert.match(token, /^[A-Za-z0-9_-]{43}$/);
+    const file = fs.readFileSync(players.file, 'utf8');
+    assert.ok(!file.includes(token), 'the token itself is not in the file');
+    assert.ok(file.includes(hashToken(token)));
+    assert.equal(fs.statSync(players.file).mode & 0o777, 0o600);
+    assert.equal(fs.statSync(players.stateFolder).mode & 0o777, 0o700);
+    assert.equal(players.nameOf(token), 'alice');
+    const other = players.add('bob');
+    assert.notEqual(other, token);
+    assert.deepEqual(players.names(), ['alice', 'bob']);
+    assert.equal(players.folderOf('bob'), path.join(folder, 'state', 'games', 'bob'));
+    assert.throws(() => players.add('alice'), /already a player named alice/);
+    assert.equal(players.remove('alice'), true);
+    assert.equal(players.remove('alice'), false);
+    assert.equal(players.nameOf(token), null);
+    assert.equal(players.nameOf(other), 'bob');
+    assert.deepEqual(fs.readdirSync(players.stateFolder), ['players.json'], 'no temporary file left');
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+});
+
+test('players: names that could leave the games folder or read badly are refused; odd tokens match nobody', () => {
+  const folder = temporaryFolder('mossglen-web-units-');
+  try {
+    const players = new Players(folder);
+    for (const name of ['', '..', '../x', 'a/b', '.hidden', 'Alice', 'a b', 'x'.repeat(33), '-dash', 'é']) {
+      assert.throws(() => players.add(name), /a player's name is/, JSON.stringify(name));
+    }
+    players.add('ok_name-1');
+    for (const token of [undefined, null, '', 'short', 'A'.repeat(44), `${'A'.repeat(42)}=`, {}]) {
+      assert.equal(players.nameOf(token), null, JSON.stringify(token));
+    }
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+});
+
+test('cookie: found among others, HttpOnly and SameSite=Strict, Secure behind TLS', () => {
+  const cases = [
+    [undefined, null],
+    ['', null],
+    ['other=1', null],
+    ['mossglen_player=abc', 'abc'],
+    ['a=1; mossglen_player=abc; b=2', 'abc'],
+    ['xmossglen_player=abc', null],
+    ['mossglen_player=', ''],
+  ];
+  for (const [header, expected] of cases) assert.equal(playerCookie(header), expected, String(header));
+  assert.equal(setPlayerCookie('T', false), 'mossglen_player=T; Max-Age=31536000; Path=/; HttpOnly; SameSite=Strict');
+  assert.equal(setPlayerCookie('T', true), 'mossglen_player=T; Max-Age=31536000; Path=/; HttpOnly; SameSite=Strict; Secure');
+  assert.equal(clearPlayerCookie(false), 'mossglen_player=; Max-Age=0; Path=/; HttpOnly; SameSite=Strict');
+});
+
+test('command line: commands, options and refusals', () => {
+  const serve = parseCommandLine(['serve', '--port=0', '--listen=::1', '--origin=https://games.example.org/path', '--state=/srv/x', '--max-per-player=1']);
+  assert.equal(serve.command, 'serve');
+  assert.equal(serve.options.port, 0);
+  assert.equal(serve.options.host, '::1');
+  assert.deepEqual(serve.options.origins, ['https://games.example.org']);
+  assert.equal(serve.options.stateFolder, '/srv/x');
+  assert.equal(serve.options.maxPerPlayer, 1);
+  assert.equal(parseCommandLine(['add-player', 'alice', '--url=https://g.example/']).options.url, 'https://g.example');
+  for (const [argv, message] of [
+    [[], /no command/],
+    [['play'], /unknown command play/],
+    [['serve', 'extra'], /takes no NAME/],
+    [['add-player'], /takes one NAME/],
+    [['serve', '--port=eighty'], /--port takes a whole number/],
+    [['serve', '--colour=on'], /unknown option --colour/],
+    [['serve', '-p'], /unknown option -p/],
+  ]) {
+    assert.throws(() => parseCommandLine(argv), message, JSON.stringify(argv));
+  }
+});
+
+test("the game's launch: its folder, a 256-colour xterm with a UTF-8 locale, none of the gateway's variables", () => {
+  process.env.MOSSGLEN_WEB_SECRET = 'not for the game';
+  const launch = gameLaunch('/usr/games/mossglen', '/srv/state/games/alice');
+  delete process.env.MOSSGLEN_WEB_SECRET;
+  assert.equal(launch.file, '/usr/games/mossglen');
+  assert.deepEqual(launch.args, ['--folder=/srv/state/games/alice']);
+  assert.deepEqual(Object.keys(launch.env).sort(), ['HOME', 'LANG', 'LC_ALL', 'PATH', 'TERM']);
+  assert.equal(launch.env.TERM, 'xterm-256color');
+  assert.equal(launch.env.LC_ALL, 'C.UTF-8');
+});
+
+test('serve stops at the start when the game cannot be run', () => {
+  const folder = temporaryFolder('mossglen-web-units-');
+  try {
+    const gateway = path.join(__dirname, '..', '..', 'web', 'bin', 'mossglen-web');
+    for (const game of [path.join(folder, 'missing'), folder, 'no-such-game-in-path']) {
+      const run = spawnSync(process.execPath, [gateway, 'serve', `--state=${folder}`, '--port=0', `--game=${game}`], { encoding: 'utf8', timeout: 10000 });
+      assert.equal(run.status, 1, game);
+      assert.equal(run.stderr, `mossglen-web: the game ${game} is not a program that can be run (see --game)\n`);
+    }
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+});

@@ -1,0 +1,69 @@
+// Output as bytes, at the page's pace: a game that writes without end is
+// held back while the page does not tell that it has drawn what it got, and
+// goes on when it does; a glyph whose bytes come in two writes is drawn whole.
+'use strict';
+
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const { test } = require('node:test');
+
+const { launchBrowser, openPage } = require('./support/browser');
+const { temporaryFolder, withGateway, writeScript } = require('./support/gateway_process');
+const { rowsText, terminalCells } = require('./support/pane_cells');
+const { sleep, waitUntil } = require('./support/waiting');
+const { WsPlayer } = require('./support/ws_player');
+
+const HIGH_WATER = 256 * 1024;
+
+// A gateway serving a game made of these shell lines, and its one player.
+async function withGame(lines, body) {
+  const scratch = temporaryFolder('mossglen-web-game-');
+  const game = writeScript(scratch, 'game', lines);
+  await withGateway([`--game=${game}`], (gateway) => body(gateway, gateway.addPlayer('reader')));
+  fs.rmSync(scratch, { recursive: true, force: true });
+}
+
+// Resolves once the client has received nothing new for `quiet` ms.
+async function settled(client, quiet = 500) {
+  let last = -1;
+  while (client.received !== last) {
+    last = client.received;
+    await sleep(quiet);
+  }
+  return last;
+}
+
+test('a page that draws nothing holds the game back; drawing lets it go on', (t) => withGame(['exec yes "endless output of a game"'], async (gateway, player) => {
+  const client = new WsPlayer(gateway, { token: player.token, acknowledge: false });
+  await client.opened;
+  const held = await settled(client);
+  t.diagnostic(`held at ${held} bytes sent and not drawn (high water ${HIGH_WATER})`);
+  assert.ok(held > HIGH_WATER, `only ${held} bytes came`);
+  // At most one more read of the pty after the mark.
+  assert.ok(held <= HIGH_WATER + 128 * 1024, `${held} bytes came while the page drew nothing`);
+  // Telling that all was drawn lets the output flow again, and holds it at
+  // the same bound once more.
+  client.socket.send(String(held));
+  await waitUntil(() => client.received > held + HIGH_WATER / 2, 5000, () => `the output did not go on: ${client.received}`);
+  const heldAgain = await settled(client);
+  assert.ok(heldAgain - held > HIGH_WATER && heldAgain - held <= HIGH_WATER + 128 * 1024, `${heldAgain - held} bytes after the count`);
+  client.close();
+  await client.ended;
+}));
+
+test('a glyph whose bytes come in two writes is drawn whole in the page', () => withGame([
+  // The box-drawing horizontal line (e2 94 80) and a Latin e with acute
+  // (c3 a9), each cut in the middle, the halves written 100 ms apart.
+  "printf '\\342\\224'; sleep 0.1; printf '\\200\\303'; sleep 0.1; printf '\\251 split\\r\\n'",
+  'sleep 600',
+], async (gateway, player) => {
+  const browser = await launchBrowser();
+  try {
+    const page = await openPage(browser.browser, player.link);
+    await waitUntil(async () => rowsText(await terminalCells(page))[0].includes('split'));
+    assert.equal(rowsText(await terminalCells(page))[0], '─é split');
+    await page.close();
+  } finally {
+    await browser.close();
+  }
+}));

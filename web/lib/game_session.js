@@ -1,0 +1,129 @@
+// One game for one WebSocket: the game in its own pseudo-terminal of exactly
+// 80 x 25, its output sent as binary frames, the page's key bytes written to
+// it, and nothing else.
+//
+// Flow control: the page tells how many output bytes it has drawn (a text
+// frame holding a decimal count); while more than `highWater` bytes are sent
+// and not yet drawn the gateway stops reading the pty, so a slow page holds
+// the game back instead of filling the gateway's memory, and it reads again
+// below `lowWater`.
+//
+// The end: when the socket closes the game's process group gets SIGHUP, as a
+// terminal's hang-up; a game still there after `hangUpGrace` ms gets SIGTERM,
+// and SIGKILL after as long again, so that no process outlives its player.
+'use strict';
+
+const pty = require('node-pty');
+const { REFUSALS } = require('./refusals');
+
+const COLUMNS = 80;
+const ROWS = 25;
+const ACKNOWLEDGEMENT = /^[0-9]{1,9}$/;
+
+class GameSession {
+  // launch: { file, args, cwd, env } of the game; limits: { highWater,
+  // lowWater, hangUpGrace }; onEnd(session, { exitCode, signal }) once the
+  // game has exited.
+  constructor(socket, launch, limits, onEnd) {
+    this.socket = socket;
+    this.limits = limits;
+    this.onEnd = onEnd;
+    this.sent = 0;
+    this.drawn = 0;
+    this.paused = false;
+    this.exited = false;
+    this.hungUp = false;
+    this.signalTimers = [];
+    this.game = pty.spawn(launch.file, launch.args, {
+      name: 'xterm-256color',
+      cols: COLUMNS,
+      rows: ROWS,
+      cwd: launch.cwd,
+      env: launch.env,
+      encoding: null,
+    });
+    this.pid = this.game.pid;
+    this.exitPromise = new Promise((resolve) => {
+      this.game.onExit(({ exitCode, signal }) => {
+        this.exited = true;
+        this.signalTimers.forEach(clearTimeout);
+        // Output the game wrote just before it ended can still be on its
+        // way from the pty: give it a moment before the socket closes.
+        setTimeout(() => {
+          this.close(REFUSALS.gameEnded);
+          this.onEnd(this, { exitCode, signal });
+          resolve({ exitCode, signal });
+        }, 50);
+      });
+    });
+    this.game.onData((bytes) => this.sendOutput(bytes));
+    socket.on('message', (data, isBinary) => this.receive(data, isBinary));
+    socket.on('close', () => this.hangUp());
+    socket.on('error', () => this.hangUp());
+  }
+
+  sendOutput(bytes) {
+    if (this.socket.readyState !== this.socket.OPEN) return;
+    this.socket.send(bytes, { binary: true });
+    this.sent += bytes.length;
+    if (!this.paused && this.sent - this.drawn > this.limits.highWater) {
+      this.paused = true;
+      this.game.pause();
+    }
+  }
+
+  receive(data, isBinary) {
+    if (isBinary) {
+      if (!this.exited) this.game.write(Buffer.from(data));
+      return;
+    }
+    const text = data.toString('utf8');
+    if (!ACKNOWLEDGEMENT.test(text)) {
+      this.close(REFUSALS.keysOnly);
+      return;
+    }
+    this.drawn += Number(text);
+    if (this.drawn > this.sent) {
+      this.close(REFUSALS.badAcknowledgement);
+      return;
+    }
+    if (this.paused && this.sent - this.drawn <= this.limits.lowWater) {
+      this.paused = false;
+      this.game.resume();
+    }
+  }
+
+  close(refusal) {
+    const state = this.socket.readyState;
+    if (state === this.socket.OPEN || state === this.socket.CONNECTING) this.socket.close(refusal.code, refusal.text);
+  }
+
+  // The player is gone: hang up on the game, then insist.
+  hangUp() {
+    if (this.exited || this.signalTimers.length > 0) return;
+    this.hungUp = true;
+    this.signal('SIGHUP');
+    const grace = this.limits.hangUpGrace;
+    this.signalTimers.push(setTimeout(() => this.signal('SIGTERM'), grace));
+    this.signalTimers.push(setTimeout(() => this.signal('SIGKILL'), 2 * grace));
+  }
+
+  // To the whole process group: the game leads its own session on the pty.
+  signal(name) {
+    if (this.exited) return;
+    try {
+      process.kill(-this.pid, name);
+    } catch (error) {
+      if (error.code !== 'ESRCH') throw error;
+    }
+  }
+
+  // Hangs up and resolves once the game has exited.
+  end() {
+    this.close(REFUSALS.stopping);
+    this.hangUp();
+    return this.exitPromise;
+  }
+}
+
+module.exports = { GameSession, COLUMNS, ROWS };

@@ -1,0 +1,18 @@
+// The files of the page, by the path the browser asks for: the page, its
+// script and style, and the terminal emulator from its npm package.
+'use strict';
+
+const path = require('node:path');
+
+const PUBLIC = path.join(__dirname, '..', 'public');
+const XTERM = path.dirname(require.resolve('@xterm/xterm/package.json'));
+
+const PAGE_FILES = {
+  '/': { file: path.join(PUBLIC, 'index.html'), type: 'text/html; charset=utf-8' },
+  '/play.js': { file: path.join(PUBLIC, 'play.js'), type: 'text/javascript; charset=utf-8' },
+  '/play.css': { file: path.join(PUBLIC, 'play.css'), type: 'text/css; charset=utf-8' },
+  '/xterm.js': { file: path.join(XTERM, 'lib', 'xterm.js'), type: 'text/javascript; charset=utf-8' },
+  '/xterm.css': { file: path.join(XTERM, 'css', 'xterm.css'), type: 'text/css; charset=utf-8' },
+};
+
+module.exports = { PAGE_FILES };
