@@ -170,7 +170,9 @@ TEST(KeyDecoder, GlyphsAtControlPositionsAreNeverKeys) {
   // Every glyph of bytes 01 to 1F and 7F, between two letters.
   for (int byte = 1; byte < 0x80; byte = byte == 0x1F ? 0x7F : byte + 1) {
     KeyDecoder decoder;
-    decoder.feed("a" + cp437::utf8(cp437::glyph(static_cast<unsigned char>(byte))) + "b", kStart);
+    std::string bytes = "a";
+    bytes.append(cp437::utf8(cp437::glyph(static_cast<unsigned char>(byte)))).append("b");
+    decoder.feed(bytes, kStart);
     EXPECT_EQ(takeAll(decoder, kStart), (Keys{key('a'), key('b')})) << byte;
   }
 }

@@ -41,7 +41,8 @@ std::string colourRuns(const PaneRow& row) {
       if (!text.empty()) runs += text + "]";
       foreground = f;
       background = row[i].background;
-      text = "[" + std::to_string(f) + "/" + std::to_string(background) + "]";
+      text.assign(1, '[');
+      text.append(std::to_string(f)).append("/").append(std::to_string(background)).append("]");
     }
     text += row[i].character;
   }
@@ -51,7 +52,8 @@ std::string colourRuns(const PaneRow& row) {
 
 std::string captureText(const std::vector<PaneRow>& cells, int rows) {
   std::string text;
-  for (int r = 0; r < rows; ++r) text += std::to_string(r + 1) + " " + colourRuns(cells[static_cast<std::size_t>(r)]) + "\n";
+  for (int r = 0; r < rows; ++r)
+    text.append(std::to_string(r + 1)).append(" ").append(colourRuns(cells[static_cast<std::size_t>(r)])).append("\n");
   return text;
 }
 

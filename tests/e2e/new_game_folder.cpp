@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 namespace e2e {
 
 std::vector<std::string> namesIn(const std::filesystem::path& folder) {

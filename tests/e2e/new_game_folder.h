@@ -18,7 +18,7 @@ namespace e2e {
 using example::fileBytes;
 using example::modeOf;
 
-// The names in a folder, sorted, leaving out the lock file.
+// The names in a folder, sorted.
 std::vector<std::string> namesIn(const std::filesystem::path& folder);
 
 // The folder holds the new game and nothing else, and only its owner may use it.

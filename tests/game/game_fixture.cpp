@@ -32,7 +32,8 @@ void GameFixture::saveCharacter(const save::CharacterRecord& character, const sa
   folder.write("PLAYER.DAT", save::characterFileBytes(character));
   folder.write("statz.dat", save::statsFileBytes(stats));
   folder.write("PSAV.DAT", "1\r\n");
-  folder.write("TIME.DAT", "\"" + clock.dateText() + "\"\r\n");
+  const std::string date = clock.dateText();
+  folder.write("TIME.DAT", "\"" + date + "\"\r\n");
 }
 
 int GameFixture::run(ScreenId first) {

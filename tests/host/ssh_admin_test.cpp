@@ -146,7 +146,7 @@ TEST_F(SshAdmin, KeepsHandWrittenLinesAndTheirKeys) {
 TEST_F(SshAdmin, RunsAtTheSameTimeLoseNoPlayer) {
   constexpr int kPlayers = 12;
   std::vector<std::string> keys;
-  for (int i = 0; i < kPlayers; ++i) keys.push_back(publicKey("p" + std::to_string(i)));
+  for (int i = 0; i < kPlayers; ++i) keys.push_back(publicKey(std::string("p").append(std::to_string(i))));
   std::vector<std::thread> runs;
   std::vector<int> statuses(kPlayers, -1);
   for (int i = 0; i < kPlayers; ++i) {

@@ -48,7 +48,8 @@ inline ::testing::AssertionResult rowsAre(const std::vector<std::string>& rows,
   for (std::size_t i = 0; i < count; ++i) {
     const std::string got = i < rows.size() ? trimmed(rows[i]) : "";
     const std::string want = i < expected.size() ? trimmed(expected[i]) : "";
-    const std::string number = (i < 9 ? " " : "") + std::to_string(i + 1);
+    std::string number = i < 9 ? " " : "";
+    number += std::to_string(i + 1);
     shown += (got == want ? "  " : "! ") + number + " got  |" + got + "|\n";
     if (got != want) {
       shown += "   " + number + " want |" + want + "|\n";
