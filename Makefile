@@ -20,8 +20,10 @@ play: configure
 	@[ -e $(PLAY_FOLDER)/PLAYER.DAT ] || for f in PSAV.DAT TIME.DAT; do [ -e $(PLAY_FOLDER)/$$f ] || cp data/$$f $(PLAY_FOLDER)/$$f; done
 	cd $(PLAY_FOLDER) && "$(CURDIR)/$(BUILD)/mossglen"
 
-# The package test among the tests needs dpkg-dev and lintian.
+# The package test among the tests needs dpkg-dev and lintian; the SSH host's
+# and the browser gateway's tests need sshd, node, chromium and npm packages.
 test: export MOSSGLEN_PACKAGE_DEPS = 1
+test: export MOSSGLEN_TEST_DEPS = 1
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 

@@ -4,15 +4,18 @@
 set -eu
 
 packages="g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev tmux"
-# The SSH host's tests run a private sshd and the ssh client.
-packages="$packages openssh-server openssh-client"
-# The browser gateway runs on node and builds node-pty with node-gyp (python3,
-# make, the node headers); its tests drive chromium and pin the game's clock
-# with faketime so that two runs draw the same screens.
-packages="$packages python3 make chromium faketime"
-command -v node >/dev/null 2>&1 || packages="$packages nodejs"
-command -v npm >/dev/null 2>&1 || packages="$packages npm"
-[ -f /usr/include/node/node.h ] || packages="$packages libnode-dev"
+# The tests (make test asks for them) beyond the build's own packages:
+# - the SSH host's tests run a private sshd and the ssh client;
+# - the browser gateway runs on node and builds node-pty with node-gyp
+#   (python3, make, the node headers); its tests drive chromium and pin the
+#   game's clock with faketime so that two runs draw the same screens.
+if [ "${MOSSGLEN_TEST_DEPS:-}" = 1 ]; then
+  packages="$packages openssh-server openssh-client"
+  packages="$packages python3 make chromium faketime"
+  command -v node >/dev/null 2>&1 || packages="$packages nodejs"
+  command -v npm >/dev/null 2>&1 || packages="$packages npm"
+  [ -f /usr/include/node/node.h ] || packages="$packages libnode-dev"
+fi
 # The benchmarks count the game's writes with strace and check a session
 # with valgrind (make bench asks for them).
 if [ "${MOSSGLEN_BENCH_DEPS:-}" = 1 ]; then
@@ -36,9 +39,13 @@ for package in $packages; do
     *) missing="$missing $package" ;;
   esac
 done
-web_deps="$(dirname "$0")/install-web-deps.sh"
+# The gateway's npm packages, once node is there.
+web_deps() {
+  [ "${MOSSGLEN_TEST_DEPS:-}" = 1 ] || [ "${MOSSGLEN_WEB_DEPS:-}" = 1 ] || return 0
+  sh "$(dirname "$0")/install-web-deps.sh"
+}
 if [ -z "$missing" ]; then
-  sh "$web_deps"
+  web_deps
   exit 0
 fi
 
@@ -72,4 +79,4 @@ status=0
 $sudo apt-get install -y -q --no-install-recommends $missing || status=$?
 [ -n "$own_policy" ] && $sudo rm -f "$policy"
 [ "$status" -eq 0 ] || exit "$status"
-sh "$web_deps"
+web_deps
