@@ -6,17 +6,35 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace replay {
 namespace {
 
+// Files as the game found them, built field by field (g++ 12 warns wrongly
+// of an uninitialized string when a brace list leaves one empty at -O3).
+FileState present(std::string bytes, bool cut = false) {
+  FileState state;
+  state.kind = FileState::Kind::Present;
+  state.contents.bytes = std::move(bytes);
+  state.contents.cut = cut;
+  return state;
+}
+
+FileState unreadable(std::string failure) {
+  FileState state;
+  state.kind = FileState::Kind::Unreadable;
+  state.failure = std::move(failure);
+  return state;
+}
+
 std::string header() {
   Header h;
   h.gameVersion = gameVersion();
-  h.files["PSAV.DAT"] = FileState{FileState::Kind::Present, {"0\r\n", false}, {}};
-  h.files["TIME.DAT"] = FileState{FileState::Kind::Present, {"\"01-01-1980\"\r\n", false}, {}};
-  h.files["statz.dat"] = FileState{FileState::Kind::Unreadable, {}, "Cannot read statz.dat: Is a directory"};
+  h.files["PSAV.DAT"] = present("0\r\n");
+  h.files["TIME.DAT"] = present("\"01-01-1980\"\r\n");
+  h.files["statz.dat"] = unreadable("Cannot read statz.dat: Is a directory");
   return headerLines(h);
 }
 
@@ -71,7 +89,7 @@ TEST(RecordingFormat, EachKindOfEventReadsBackAsWritten) {
   events[6].text = "Cannot replace PLAYER.DAT: No space left on device";
   events[7].kind = Event::Kind::File;
   events[7].name = "TIME.DAT";
-  events[7].file = FileState{FileState::Kind::Present, {"\"x\"", true}, {}};
+  events[7].file = present("\"x\"", true);
   events[8].kind = Event::Kind::Closed;
   events[9].kind = Event::Kind::End;
   events[9].status = 130;
