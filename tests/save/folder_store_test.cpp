@@ -111,6 +111,24 @@ TEST(FolderStore, ATornRecordIsDiscardedAndTheFilesStayAsTheyAre) {
   }
 }
 
+// A record that names a path beside or above the folder, or no file, was not
+// written by the store: recovery writes nothing anywhere and drops it.
+TEST(FolderStore, ARecordNamingAPathOutsideTheFolderIsNotFollowed) {
+  TempFolder root;
+  std::filesystem::create_directories(root / "game/sub");
+  const std::string names[] = {"../outside", (root / "outside").string(), "sub/PLAYER.DAT", "", ".", ".."};
+  for (const std::string& name : names) {
+    root.write("game/PLAYER.DAT", "old player\r\n");
+    root.write(std::string("game/") + kCommitRecordFile,
+               encodeRecord({1, {{"PLAYER.DAT", "new player\r\n"}, {name, "planted\r\n"}}}));
+    FolderStore(root / "game").recover();
+    EXPECT_FALSE(root.has("outside")) << name;
+    EXPECT_FALSE(root.has("game/sub/PLAYER.DAT")) << name;
+    EXPECT_EQ(root.read("game/PLAYER.DAT"), "old player\r\n") << name;
+    EXPECT_FALSE(root.has(std::string("game/") + kCommitRecordFile)) << name;
+  }
+}
+
 // Of two whole records, the later one is the last save; a torn later one
 // leaves the earlier.
 TEST(FolderStore, TheLaterOfTheTwoSlotsWins) {
