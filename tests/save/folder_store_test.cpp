@@ -164,6 +164,22 @@ TEST(FolderStore, RecoveryWritesOnlyTheFilesThatDiffer) {
   EXPECT_NE(inodeOf(folder / "statz.dat"), stats);
 }
 
+// A link in place of a file of the record, even to a file that holds what
+// the record says, is replaced by the file, as the save would have done; the
+// link's target is left alone and the start goes on.
+TEST(FolderStore, RecoveryReplacesALinkThatStandsForAFileOfTheRecord) {
+  TempFolder folder;
+  folder.write("elsewhere", "new stats\r\n");
+  std::filesystem::create_symlink(folder / "elsewhere", folder / "statz.dat");
+  folder.write("PLAYER.DAT", "new player\r\n");
+  writeRecordFile(folder, {encodeRecord({1, kNewPair})});
+  FolderStore(folder.path()).recover();
+  EXPECT_FALSE(std::filesystem::is_symlink(folder / "statz.dat"));
+  EXPECT_EQ(pairIn(folder), kNewPair);
+  EXPECT_EQ(folder.read("elsewhere"), "new stats\r\n");
+  EXPECT_FALSE(folder.has(kCommitRecordFile));
+}
+
 // Each record holds every file saved since the files were last flushed: the
 // latest record alone completes a date saved two saves before.
 TEST(FolderStore, TheLatestRecordHoldsEveryUnsettledFile) {
