@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "new_game_folder.h"
+#include "support/temporary_folder.h"
 #include "tmux_session.h"
 
 namespace e2e {
@@ -49,16 +51,11 @@ class Package : public ::testing::Test {
     const std::vector<std::string> lines = linesOf(built.output);
     if (built.status != 0 || lines.empty()) return;
     deb_ = lines.back();
-    std::string pattern = (std::filesystem::temp_directory_path() / "mossglen-package-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return;
-    scratch_ = pattern;
-    tree_ = scratch_ / "tree";
+    scratch_ = std::make_unique<support::TemporaryFolder>("mossglen-package-");
+    tree_ = scratch_->path() / "tree";
     if (runCommand("dpkg -x " + shellQuote(deb_) + " " + shellQuote(tree_.string())).status != 0) tree_.clear();
   }
-  static void TearDownTestSuite() {
-    std::error_code ignored;
-    if (!scratch_.empty()) std::filesystem::remove_all(scratch_, ignored);
-  }
+  static void TearDownTestSuite() { scratch_.reset(); }
 
   void SetUp() override {
     if (!toolsInstalled()) GTEST_SKIP() << "dpkg-dev, lintian or tmux is not installed";
@@ -71,13 +68,13 @@ class Package : public ::testing::Test {
 
   static std::string deb_;
   static std::string buildLog_;
-  static std::filesystem::path scratch_;
+  static std::unique_ptr<support::TemporaryFolder> scratch_;
   static std::filesystem::path tree_;
 };
 
 std::string Package::deb_;
 std::string Package::buildLog_;
-std::filesystem::path Package::scratch_;
+std::unique_ptr<support::TemporaryFolder> Package::scratch_;
 std::filesystem::path Package::tree_;
 
 TEST_F(Package, HoldsTheGameItsNewGameTheManualTheDesktopEntryAndTheDocumentation) {
@@ -176,7 +173,7 @@ TEST_F(Package, TheUnpackedGameShowsItsVersionAndTheInstalledNewGame) {
 }
 
 TEST_F(Package, AFirstStartOfTheUnpackedGameMakesTheFolderAndGoesToCreation) {
-  const std::filesystem::path home = scratch_ / "home";
+  const std::filesystem::path home = scratch_->path() / "home";
   std::filesystem::create_directories(home);
   // As the desktop entry starts it, with the program from the unpacked tree.
   {
