@@ -48,8 +48,12 @@ std::unique_ptr<Recorder> Recorder::create(const std::filesystem::path& file, sa
   std::unique_ptr<Recorder> recorder(new Recorder(fd, header.files));
   recorder->writeText(headerLines(header));
   if (!recorder->failure_.empty()) {
-    const std::string why = recorder->failure_;
-    throw std::system_error(std::make_error_code(std::errc::io_error), "cannot write the recording: " + why);
+    // The file just made holds no whole header: it goes, so that the same
+    // name can be given again once the reason (a full disk, say) is gone.
+    const int error = recorder->error_;
+    recorder.reset();
+    ::unlink(file.c_str());
+    throw std::system_error(error, std::generic_category(), "cannot write the recording");
   }
   return recorder;
 }
@@ -74,6 +78,7 @@ void Recorder::writeText(const std::string& text) {
     } else if (written < 0 && errno == EINTR) {
       continue;
     } else {
+      error_ = written < 0 ? errno : EIO;
       failure_ = written < 0 ? std::strerror(errno) : "nothing was written";
     }
   }

@@ -22,8 +22,10 @@ class Recorder {
  public:
   // Creates `file` (never over an existing file) and writes the header: the
   // versions, the terminal's size and the four files as `store` holds them.
-  // Throws std::system_error when the file cannot be made. The file stays
-  // locked while the recorder lives, which tells a watcher the game goes on.
+  // Throws std::system_error, with the system's error, when the file cannot
+  // be made or its header cannot be written (the file is then removed). The
+  // file stays locked while the recorder lives, which tells a watcher the
+  // game goes on.
   static std::unique_ptr<Recorder> create(const std::filesystem::path& file, save::FileStore& store,
                                           int terminalColumns, int terminalRows);
   ~Recorder();
@@ -51,6 +53,7 @@ class Recorder {
   std::map<std::string, FileState> startFiles_;
   std::chrono::steady_clock::time_point start_;
   std::string failure_;
+  int error_ = 0;  // the error number of the failure
 };
 
 // A file as the store holds it now.

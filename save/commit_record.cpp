@@ -49,6 +49,14 @@ std::uint64_t checksum(std::uint64_t sequence, std::string_view body) {
   return hash;
 }
 
+// A name of a file in the folder itself: the store never saves anything
+// else, so a record naming a path elsewhere ("../x", "/x", "a/b") or no file
+// at all was not written by it and is not followed.
+bool isFileName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
+}
+
 }  // namespace
 
 std::string encodeRecord(const CommitRecord& record) {
@@ -84,7 +92,7 @@ std::optional<CommitRecord> decodeRecord(std::string_view bytes) {
     const auto name = nameLength ? items.take(*nameLength) : std::nullopt;
     const auto bytesLength = name ? items.number(8) : std::nullopt;
     const auto fileBytes = bytesLength ? items.take(*bytesLength) : std::nullopt;
-    if (!fileBytes) return std::nullopt;
+    if (!fileBytes || !isFileName(*name)) return std::nullopt;
     record.files.push_back({std::string(*name), std::string(*fileBytes)});
   }
   return record;

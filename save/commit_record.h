@@ -32,7 +32,8 @@ struct CommitRecord {
 std::string encodeRecord(const CommitRecord& record);
 
 // The record at the start of `bytes`, or nothing when they do not begin with
-// a whole record (bytes after the record are ignored).
+// a whole record (bytes after the record are ignored) or when it names
+// something other than a file of the folder itself.
 std::optional<CommitRecord> decodeRecord(std::string_view bytes);
 
 }  // namespace save

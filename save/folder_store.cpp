@@ -261,7 +261,11 @@ void FolderStore::recover() {
       } catch (const FileSystemFailure&) {
         // Written again below, which says what is wrong if it cannot be.
       }
-      if (now && !now->cut && now->bytes == file.bytes) {
+      // A link is replaced by the file, as the save itself would have done;
+      // only a file of the folder is flushed where it stands.
+      std::error_code notALink;
+      const bool link = std::filesystem::is_symlink(folder_ / file.name, notALink);
+      if (now && !now->cut && now->bytes == file.bytes && !link) {
         flushFile(folder_ / file.name);
       } else {
         replaceFile(folder_ / file.name, file.bytes, {}, FolderFlush::Later);

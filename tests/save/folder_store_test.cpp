@@ -111,6 +111,24 @@ TEST(FolderStore, ATornRecordIsDiscardedAndTheFilesStayAsTheyAre) {
   }
 }
 
+// A record that names a path beside or above the folder, or no file, was not
+// written by the store: recovery writes nothing anywhere and drops it.
+TEST(FolderStore, ARecordNamingAPathOutsideTheFolderIsNotFollowed) {
+  TempFolder root;
+  std::filesystem::create_directories(root / "game/sub");
+  const std::string names[] = {"../outside", (root / "outside").string(), "sub/PLAYER.DAT", "", ".", ".."};
+  for (const std::string& name : names) {
+    root.write("game/PLAYER.DAT", "old player\r\n");
+    root.write(std::string("game/") + kCommitRecordFile,
+               encodeRecord({1, {{"PLAYER.DAT", "new player\r\n"}, {name, "planted\r\n"}}}));
+    FolderStore(root / "game").recover();
+    EXPECT_FALSE(root.has("outside")) << name;
+    EXPECT_FALSE(root.has("game/sub/PLAYER.DAT")) << name;
+    EXPECT_EQ(root.read("game/PLAYER.DAT"), "old player\r\n") << name;
+    EXPECT_FALSE(root.has(std::string("game/") + kCommitRecordFile)) << name;
+  }
+}
+
 // Of two whole records, the later one is the last save; a torn later one
 // leaves the earlier.
 TEST(FolderStore, TheLaterOfTheTwoSlotsWins) {
@@ -144,6 +162,22 @@ TEST(FolderStore, RecoveryWritesOnlyTheFilesThatDiffer) {
   EXPECT_EQ(pairIn(folder), kNewPair);
   EXPECT_EQ(inodeOf(folder / "PLAYER.DAT"), player);
   EXPECT_NE(inodeOf(folder / "statz.dat"), stats);
+}
+
+// A link in place of a file of the record, even to a file that holds what
+// the record says, is replaced by the file, as the save would have done; the
+// link's target is left alone and the start goes on.
+TEST(FolderStore, RecoveryReplacesALinkThatStandsForAFileOfTheRecord) {
+  TempFolder folder;
+  folder.write("elsewhere", "new stats\r\n");
+  std::filesystem::create_symlink(folder / "elsewhere", folder / "statz.dat");
+  folder.write("PLAYER.DAT", "new player\r\n");
+  writeRecordFile(folder, {encodeRecord({1, kNewPair})});
+  FolderStore(folder.path()).recover();
+  EXPECT_FALSE(std::filesystem::is_symlink(folder / "statz.dat"));
+  EXPECT_EQ(pairIn(folder), kNewPair);
+  EXPECT_EQ(folder.read("elsewhere"), "new stats\r\n");
+  EXPECT_FALSE(folder.has(kCommitRecordFile));
 }
 
 // Each record holds every file saved since the files were last flushed: the
