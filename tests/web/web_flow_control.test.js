@@ -67,3 +67,23 @@ test('a glyph whose bytes come in two writes is drawn whole in the page', () => 
     await browser.close();
   }
 }));
+
+test('keys sent far faster than the game reads them end the connection before they fill the gateway', (t) => withGame(['exec sleep 600'], async (gateway, player) => {
+  const client = new WsPlayer(gateway, { token: player.token });
+  await client.opened;
+  // A game that reads no key at all: everything past the pty's own buffer
+  // waits in the gateway. 64 MiB of keys at most, 4 KiB a message.
+  const frame = Buffer.alloc(4096, 'y');
+  let sent = 0;
+  while (sent < 64 * 1024 * 1024 && client.closedWith === undefined) {
+    while (client.socket.bufferedAmount < 1024 * 1024 && sent < 64 * 1024 * 1024) {
+      client.socket.send(frame, { binary: true });
+      sent += frame.length;
+    }
+    await sleep(5);
+  }
+  await waitUntil(() => client.closedWith !== undefined, 10000, () => `still open after ${sent} bytes of keys`);
+  t.diagnostic(`${sent} bytes of keys sent before the close came back`);
+  assert.deepEqual(client.closedWith, { code: 1008, reason: 'The page sent keys far faster than the game reads them.' });
+  await waitUntil(() => gateway.gamePids().length === 0, 10000, () => `the game was not hung up: ${gateway.gamePids()}`);
+}));
