@@ -6,7 +6,7 @@
 // frame holding a decimal count); while more than `highWater` bytes are sent
 // and not yet drawn the gateway stops reading the pty, so a slow page holds
 // the game back instead of filling the gateway's memory, and it reads again
-// below `lowWater`.
+// below `lowWater`. Output still held by the socket counts as not drawn.
 //
 // Keys the other way: node-pty queues what the pty does not take yet, without
 // bound, so a page sending keys faster than the game reads them would fill
@@ -73,7 +73,7 @@ class GameSession {
     if (this.socket.readyState !== this.socket.OPEN) return;
     this.socket.send(bytes, { binary: true });
     this.sent += bytes.length;
-    if (!this.paused && this.sent - this.drawn > this.limits.highWater) {
+    if (!this.paused && this.behind() > this.limits.highWater) {
       this.paused = true;
       this.game.pause();
     }
@@ -99,10 +99,17 @@ class GameSession {
       this.close(REFUSALS.badAcknowledgement);
       return;
     }
-    if (this.paused && this.sent - this.drawn <= this.limits.lowWater) {
+    if (this.paused && this.behind() <= this.limits.lowWater) {
       this.paused = false;
       this.game.resume();
     }
+  }
+
+  // Output bytes the page has not drawn, by its count, or not even been sent
+  // yet, held by the socket: a count the page makes up cannot fill the
+  // gateway's memory.
+  behind() {
+    return Math.max(this.sent - this.drawn, this.socket.bufferedAmount);
   }
 
   // The key bytes written and not yet taken by the pty: node-pty's write
