@@ -229,26 +229,33 @@ void FrameBuilder::moveTo(int row, int column) {
   cursor_ = Position{row, column, true};
 }
 
-void FrameBuilder::print(int row, int column, const Look& look, int count) {
+void FrameBuilder::print(int row, int column, const Look& look, int count, bool lastColumnNext) {
   // On a terminal that wraps at once, the last cell of the screen would scroll it.
   const bool scrolls = controls_.wrapsAtMargin && !controls_.delaysWrap && row == kRows && column + count - 1 == kColumns;
   const int plain = scrolls ? count - 1 : count;
   if (plain > 0) {
+    // Printed at a pending wrap, the glyph would go to the next row: the
+    // cursor is placed again first, which ends the wrap.
+    if (cursor_.wrapPending && cursor_.row == row && cursor_.column == column) cursor_.known = false;
     moveTo(row, column);
     setPen(look);
     const std::size_t length = utf8Length(look.glyph);
+    // A repeat that ends one cell before the last column leaves libvterm's
+    // pending wrap: when the last column is drawn next, the repeat stops a
+    // cell earlier and that cell is printed.
+    const bool endsBeforeLast = column + plain == kColumns;
+    const int repeats = endsBeforeLast && (scrolls || lastColumnNext) ? plain - 1 : plain;
     // A repeat control takes at least a few bytes more than the glyph.
     bool repeatedOnce = false;
-    if (length == 1 && plain > 4 && controls_.repeat) {
-      const std::string once = controls_.repeat(static_cast<char>(look.glyph), plain);
-      repeatedOnce = !once.empty() && once.size() < static_cast<std::size_t>(plain);
+    if (length == 1 && repeats > 4 && controls_.repeat) {
+      const std::string once = controls_.repeat(static_cast<char>(look.glyph), repeats);
+      repeatedOnce = !once.empty() && once.size() < static_cast<std::size_t>(repeats);
       if (repeatedOnce) out_ += once;
     }
-    if (!repeatedOnce) {
-      for (int k = 0; k < plain; ++k) appendUtf8(out_, look.glyph);
-    }
+    for (int k = repeatedOnce ? repeats : 0; k < plain; ++k) appendUtf8(out_, look.glyph);
     for (int k = 0; k < plain; ++k) shown(row, column + k) = look;
     cursor_.column = column + plain;
+    cursor_.wrapPending = repeatedOnce && repeats == plain && endsBeforeLast;
     if (cursor_.column > kColumns) cursor_.known = false;  // at the margin, or wrapped
   }
   if (scrolls) {
@@ -307,7 +314,7 @@ void FrameBuilder::drawRow(int row, const std::array<Look, kColumns>& wanted) {
         break;
       }
     }
-    print(row, column, look, last - column + 1);
+    print(row, column, look, last - column + 1, last == kColumns - 1 && shown(row, kColumns) != want(kColumns));
     column = last + 1;
   }
 }

@@ -58,6 +58,10 @@ class FrameBuilder {
     int row = 1;
     int column = 1;
     bool known = false;
+    // Left in the last column by a repeat that ended one cell before it:
+    // libvterm then holds a pending wrap, and prints the next character on
+    // the next row. Any cursor move ends it.
+    bool wrapPending = false;
   };
 
   Look lookOf(const Cell& cell) const;
@@ -81,7 +85,8 @@ class FrameBuilder {
   std::size_t rowMoveCost(int fromRow, int toRow) const;
   std::size_t columnMoveCost(int row, int fromColumn, int toColumn, Across& how);
   void moveAcross(int row, int fromColumn, int toColumn, Across how);
-  void print(int row, int column, const Look& look, int count);
+  // `lastColumnNext`: the row's last cell is drawn right after these.
+  void print(int row, int column, const Look& look, int count, bool lastColumnNext);
   void drawRow(int row, const std::array<Look, kColumns>& wanted);
 
   TerminalControls controls_;

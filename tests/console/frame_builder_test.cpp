@@ -240,6 +240,53 @@ TEST(FrameBuilder, EachFrameLeavesTheTerminalShowingTheScreen) {
   }
 }
 
+// A line that ends one cell before the last column, and the last column
+// drawn after it in the same frame or the next one. On libvterm a repeat
+// ending there would send the next character to the next row.
+TEST(FrameBuilder, ALineEndingOneCellBeforeTheLastColumnKeepsTheNextCellInPlace) {
+  const TerminalTraits traits{ColourDepth::Sixteen, GlyphSet::Unicode};
+  TerminalControls wrapsAtOnce = fullControls();
+  wrapsAtOnce.delaysWrap = false;
+  struct Case {
+    const char* what;
+    TerminalControls controls;
+    int row;
+    Cell last;         // in the last column
+    bool lastLater;    // drawn in a second frame
+    CursorState cursor;
+    const char* sent;  // in the frame that draws the line
+  };
+  const Case cases[] = {
+      {"a corner after the line", fullControls(), 12, Cell{'+', 7, 0}, false, {}, "-\x1b[28b-+"},
+      {"a corner of another colour", fullControls(), 12, Cell{'+', 14, 1}, false, {}, "-\x1b[28b-\x1b["},
+      {"a blank of another colour", fullControls(), 12, Cell{' ', 7, 4}, false, {}, "-\x1b[28b-\x1b["},
+      {"a corner in the next frame, the cursor hidden", fullControls(), 12, Cell{'+', 7, 0}, true, {}, "-\x1b[29b"},
+      {"a corner in the next frame, the cursor there", fullControls(), 12, Cell{'+', 7, 0}, true, {12, 80, true}, "-\x1b[29b"},
+      {"on the bottom row", fullControls(), kRows, Cell{'+', 7, 0}, false, {}, "-\x1b[28b-+"},
+      {"on the bottom row, in the next frame", fullControls(), kRows, Cell{'+', 7, 0}, true, {}, "-\x1b[29b"},
+      {"the screen's last cell where the terminal wraps at once", wrapsAtOnce, kRows, Cell{'-', 7, 0}, false, {},
+       "-\x1b[28b-\x1b[?7l-\x1b[?7h"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FrameBuilder builder(c.controls, traits);
+    EmulatedTerminal terminal;
+    Screen screen;
+    for (int column = 50; column < kColumns; ++column) screen.at(c.row, column) = Cell{'-', 7, 0};
+    if (!c.lastLater) screen.at(c.row, kColumns) = c.last;
+    const std::string first = builder.frame(screen, c.cursor);
+    EXPECT_NE(first.find(c.sent), std::string::npos) << first;
+    terminal.play(first);
+    EXPECT_TRUE(shows(terminal, screen, c.cursor, traits));
+    if (c.lastLater) {
+      screen.at(c.row, kColumns) = c.last;
+      terminal.play(builder.frame(screen, c.cursor));
+      EXPECT_TRUE(shows(terminal, screen, c.cursor, traits));
+    }
+    EXPECT_EQ(terminal.scrolls(), 0);
+  }
+}
+
 TEST(FrameBuilder, AFrameWithoutChangesSendsAtMostACursorMove) {
   const TerminalTraits traits{ColourDepth::Sixteen, GlyphSet::Unicode};
   FrameBuilder builder(fullControls(), traits);

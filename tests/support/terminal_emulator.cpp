@@ -78,9 +78,6 @@ struct Screen::State {
   int scrolls = 0;
   std::vector<std::string> unrecognised;
   OutputKinds kinds;  // of the bytes being fed
-  // Where the search for repeats is, across feeds.
-  enum class Scan { Ground, Escape, Parameters } repeatScan = Scan::Ground;
-  int repeatCount = 0;
 
   static State& of(void* user) { return *static_cast<State*>(user); }
 
@@ -240,36 +237,7 @@ OutputKinds Screen::feed(std::string_view bytes) {
   State& s = *state_;
   s.kinds = OutputKinds{};
   vterm_input_write(s.parser, bytes.data(), bytes.size());
-  // libvterm 0.1.4 leaves a pending wrap after a repeat (REP, "\e[Nb") that
-  // ends one cell before the last column, so that the next character goes to
-  // the next row; xterm puts it in the last column. After such a repeat the
-  // cursor is placed where it is, which ends the wrap.
-  std::size_t from = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const char byte = bytes[i];
-    if (s.repeatScan == State::Scan::Ground) {
-      if (byte == '\x1b') s.repeatScan = State::Scan::Escape;
-    } else if (s.repeatScan == State::Scan::Escape) {
-      s.repeatScan = byte == '[' ? State::Scan::Parameters : State::Scan::Ground;
-      s.repeatCount = 0;
-    } else if (byte >= '0' && byte <= '9') {
-      s.repeatCount = std::min(s.repeatCount * 10 + (byte - '0'), 100000);
-    } else if (byte != ';') {
-      s.repeatScan = State::Scan::Ground;
-      if (byte != 'b') continue;
-      // The cursor has not moved since the repeat's first byte.
-      vterm_input_write(s.terminal, bytes.data() + from, i - from);
-      VTermPos start;
-      vterm_state_get_cursorpos(vterm_obtain_state(s.terminal), &start);
-      vterm_input_write(s.terminal, &bytes[i], 1);
-      from = i + 1;
-      if (start.col + std::max(s.repeatCount, 1) == columns_ - 1) {
-        const std::string place = "\x1b[" + std::to_string(start.row + 1) + ";" + std::to_string(columns_) + "H";
-        vterm_input_write(s.terminal, place.data(), place.size());
-      }
-    }
-  }
-  vterm_input_write(s.terminal, bytes.data() + from, bytes.size() - from);
+  vterm_input_write(s.terminal, bytes.data(), bytes.size());
   return s.kinds;
 }
 

@@ -33,15 +33,32 @@ TEST(TerminalEmulator, ReadsUtf8AndLineDrawingSplitAcrossReads) {
   EXPECT_EQ(t.at(10, 20).glyph, U'z');
 }
 
-TEST(TerminalEmulator, ARepeatThatStopsBeforeTheLastColumnLeavesNoPendingWrap) {
+// libvterm leaves a pending wrap after a repeat that ends one cell before the
+// last column, so the next character goes to the next row (xterm puts it in
+// the last column). The emulator shows that as it is: the frame builder's
+// tests must see it.
+TEST(TerminalEmulator, ARepeatThatEndsOneCellBeforeTheLastColumnWrapsTheNextCharacter) {
   Screen t;
   t.feed("\x1b[22;50H-\x1b[");
-  t.feed("29b X");
+  t.feed("29bX");
   EXPECT_EQ(t.rowText(22), std::string(49, ' ') + std::string(30, '-'));
-  EXPECT_EQ(t.at(22, 79).glyph, U'-');
   EXPECT_EQ(t.at(22, 80).glyph, U' ');
   EXPECT_EQ(t.rowText(23), "X");
-  // A repeat that fills the last column still wraps on the next character.
+  EXPECT_EQ(t.cursorRow(), 23);
+  EXPECT_EQ(t.cursorColumn(), 2);
+  // Neither an attribute change nor an erase ends that wrap; placing the
+  // cursor does, even where it is.
+  t.feed("\x1b[10;50H-\x1b[29b\x1b[31m\x1b[KX");
+  EXPECT_EQ(t.at(10, 80).glyph, U' ');
+  EXPECT_EQ(t.at(11, 1).glyph, U'X');
+  t.feed("\x1b[12;50H-\x1b[29b\x1b[12;80HY");
+  EXPECT_EQ(t.at(12, 80).glyph, U'Y');
+  // A repeat one shorter and the last cell printed leave no wrap.
+  t.feed("\x1b[14;50H-\x1b[28b-Z");
+  EXPECT_EQ(t.at(14, 79).glyph, U'-');
+  EXPECT_EQ(t.at(14, 80).glyph, U'Z');
+  EXPECT_EQ(t.rowText(15), "");
+  // A repeat that fills the last column wraps on the next character, as on xterm.
   t.feed("\x1b[24;70H=\x1b[10bY");
   EXPECT_EQ(t.at(24, 80).glyph, U'=');
   EXPECT_EQ(t.rowText(25), "Y");
