@@ -1,6 +1,7 @@
 // The host's admin command (players added, listed and removed; names, keys
-// and key files it refuses; a hand-written line kept; runs at the same time
-// losing nothing) and the sshd snippet as sshd reads it in Debian's layout.
+// and key files it refuses; hand-written lines kept, a last one with no
+// newline too; runs at the same time losing nothing) and the sshd snippet
+// as sshd reads it in Debian's layout.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -141,6 +142,17 @@ TEST_F(SshAdmin, KeepsHandWrittenLinesAndTheirKeys) {
       << host.admin("list").output;
   ASSERT_EQ(host.admin("remove alice").status, 0);
   EXPECT_EQ(fileBytes(host.keys()), written);
+}
+
+TEST_F(SshAdmin, AddsALineOfItsOwnAfterAHandWrittenLastLineWithNoNewline) {
+  const std::string watcherKey = publicKey("watcher");
+  const std::string written = "restrict,pty,command=\"" + launcher() + " --spectate\" " + keyOf(watcherKey) + " watcher";
+  std::ofstream(host.keys(), std::ios::binary) << written;
+  const std::string aliceKey = publicKey("alice");
+  ASSERT_EQ(host.admin("add alice " + shellQuote(aliceKey)).status, 0);
+  EXPECT_EQ(fileBytes(host.keys()), written + "\nrestrict,pty,command=\"" + launcher() + " --players=" + host.players().string() +
+                                        " alice\" " + keyOf(aliceKey) + " alice\n");
+  EXPECT_NE(host.admin("list").output.find("\nalice "), std::string::npos) << host.admin("list").output;
 }
 
 TEST_F(SshAdmin, RunsAtTheSameTimeLoseNoPlayer) {

@@ -88,6 +88,7 @@ test('command line: commands, options and refusals', () => {
     [['serve', 'extra'], /takes no NAME/],
     [['add-player'], /takes one NAME/],
     [['serve', '--port=eighty'], /--port takes a whole number/],
+    [['serve', '--max-message-bytes=0'], /--max-message-bytes takes a whole number of at least 1/],
     [['serve', '--colour=on'], /unknown option --colour/],
     [['serve', '-p'], /unknown option -p/],
   ]) {

@@ -67,3 +67,60 @@ test('a glyph whose bytes come in two writes is drawn whole in the page', () => 
     await browser.close();
   }
 }));
+
+test('keys sent far faster than the game reads them end the connection before they fill the gateway', (t) => withGame(['exec sleep 600'], async (gateway, player) => {
+  const client = new WsPlayer(gateway, { token: player.token });
+  await client.opened;
+  // A game that reads no key at all: everything past the pty's own buffer
+  // waits in the gateway. 64 MiB of keys at most, 4 KiB a message.
+  const frame = Buffer.alloc(4096, 'y');
+  let sent = 0;
+  while (sent < 64 * 1024 * 1024 && client.closedWith === undefined) {
+    while (client.socket.bufferedAmount < 1024 * 1024 && sent < 64 * 1024 * 1024) {
+      client.socket.send(frame, { binary: true });
+      sent += frame.length;
+    }
+    await sleep(5);
+  }
+  await waitUntil(() => client.closedWith !== undefined, 10000, () => `still open after ${sent} bytes of keys`);
+  t.diagnostic(`${sent} bytes of keys sent before the close came back`);
+  assert.deepEqual(client.closedWith, { code: 1008, reason: 'The page sent keys far faster than the game reads them.' });
+  await waitUntil(() => gateway.gamePids().length === 0, 10000, () => `the game was not hung up: ${gateway.gamePids()}`);
+}));
+
+test('a page that counts as drawn what it never read still holds the game back', (t) => {
+  const counter = temporaryFolder('mossglen-web-written-');
+  const written = `${counter}/chunks`;
+  const chunk = 128 * 1024;
+  // A game that writes 128 KiB for each key, counting the chunks it wrote.
+  return withGame([
+    'stty raw -echo; printf ready',
+    `i=0; while dd bs=1 count=1 >/dev/null 2>&1; do head -c ${chunk} /dev/zero | tr '\\0' x; i=$((i + 1)); echo $i > '${written}.new'; mv '${written}.new' '${written}'; done`,
+  ], async (gateway, player) => {
+    const client = new WsPlayer(gateway, { token: player.token, acknowledge: false });
+    await client.waitForText('ready');
+    client.socket.send(String(client.received));
+    // Reads nothing more, yet counts as drawn every chunk but the last one
+    // (which a chunk the game wrote after it was read whole): on that word
+    // alone the gateway would read the game on and keep all it wrote.
+    client.socket._socket.pause();
+    const chunks = () => (fs.existsSync(written) ? Number(fs.readFileSync(written, 'utf8')) : 0);
+    const lie = 48 * 1024 * 1024;
+    let done = 0;
+    while (done * chunk < lie) {
+      client.keys('k');
+      const until = Date.now() + 1000;
+      while (chunks() === done && Date.now() < until) await sleep(2);
+      if (chunks() === done) break;
+      done = chunks();
+      if (done > 1) client.socket.send(String(chunk));
+    }
+    t.diagnostic(`the game wrote ${done * chunk} bytes for a page that read none of it`);
+    assert.ok(done * chunk < 16 * 1024 * 1024, `the game wrote ${done * chunk} bytes for a page that read none of it`);
+    // Every count was of bytes sent: the connection is still open.
+    client.socket._socket.resume();
+    await sleep(500);
+    assert.equal(client.closedWith, undefined);
+    client.close();
+  }).finally(() => fs.rmSync(counter, { recursive: true, force: true }));
+});

@@ -22,7 +22,7 @@ Options of serve:
   --game=PROGRAM           the game (default $MOSSGLEN_WEB_GAME, else mossglen)
   --max-connections=N      games at once in all (default 200)
   --max-per-player=N       pages open at once per player (default 2)
-  --max-message-bytes=N    largest message from a page (default 4096)
+  --max-message-bytes=N    largest message from a page, at least 1 (default 4096)
 Common options:
   --state=DIR              the gateway's folder: players.json and the games
                            (default $XDG_STATE_HOME/mossglen-web, or
@@ -60,6 +60,8 @@ function parseCommandLine(argv) {
     const [, key, value] = match;
     if (Object.hasOwn(NUMBERS, key)) {
       if (!/^[0-9]{1,9}$/.test(value)) throw new UsageError(`--${key} takes a whole number`);
+      // The WebSocket library takes a size cap of 0 for no cap at all.
+      if (key === 'max-message-bytes' && Number(value) < 1) throw new UsageError(`--${key} takes a whole number of at least 1`);
       options[NUMBERS[key]] = Number(value);
     } else if (key === 'listen') options.host = value;
     else if (key === 'origin') (options.origins ||= []).push(new URL(value).origin);

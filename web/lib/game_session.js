@@ -6,7 +6,12 @@
 // frame holding a decimal count); while more than `highWater` bytes are sent
 // and not yet drawn the gateway stops reading the pty, so a slow page holds
 // the game back instead of filling the gateway's memory, and it reads again
-// below `lowWater`.
+// below `lowWater`. Output still held by the socket counts as not drawn.
+//
+// Keys the other way: node-pty queues what the pty does not take yet, without
+// bound, so a page sending keys faster than the game reads them would fill
+// the gateway's memory. Keys more than `MAX_KEYS_AHEAD` bytes (or
+// `MAX_WRITES_AHEAD` messages) ahead of the game end the connection.
 //
 // The end: when the socket closes the game's process group gets SIGHUP, as a
 // terminal's hang-up; a game still there after `hangUpGrace` ms gets SIGTERM,
@@ -19,6 +24,8 @@ const { REFUSALS } = require('./refusals');
 const COLUMNS = 80;
 const ROWS = 25;
 const ACKNOWLEDGEMENT = /^[0-9]{1,9}$/;
+const MAX_KEYS_AHEAD = 64 * 1024;
+const MAX_WRITES_AHEAD = 256;
 
 class GameSession {
   // launch: { file, args, cwd, env } of the game; limits: { highWater,
@@ -66,7 +73,7 @@ class GameSession {
     if (this.socket.readyState !== this.socket.OPEN) return;
     this.socket.send(bytes, { binary: true });
     this.sent += bytes.length;
-    if (!this.paused && this.sent - this.drawn > this.limits.highWater) {
+    if (!this.paused && this.behind() > this.limits.highWater) {
       this.paused = true;
       this.game.pause();
     }
@@ -74,7 +81,12 @@ class GameSession {
 
   receive(data, isBinary) {
     if (isBinary) {
-      if (!this.exited) this.game.write(Buffer.from(data));
+      if (this.exited) return;
+      if (this.keysAhead() + data.length > MAX_KEYS_AHEAD) {
+        this.close(REFUSALS.keysAhead);
+        return;
+      }
+      this.game.write(Buffer.from(data));
       return;
     }
     const text = data.toString('utf8');
@@ -87,10 +99,25 @@ class GameSession {
       this.close(REFUSALS.badAcknowledgement);
       return;
     }
-    if (this.paused && this.sent - this.drawn <= this.limits.lowWater) {
+    if (this.paused && this.behind() <= this.limits.lowWater) {
       this.paused = false;
       this.game.resume();
     }
+  }
+
+  // Output bytes the page has not drawn, by its count, or not even been sent
+  // yet, held by the socket: a count the page makes up cannot fill the
+  // gateway's memory.
+  behind() {
+    return Math.max(this.sent - this.drawn, this.socket.bufferedAmount);
+  }
+
+  // The key bytes written and not yet taken by the pty: node-pty's write
+  // queue (of the version the lock file pins), one entry a write.
+  keysAhead() {
+    const queue = this.game._writeStream?._writeQueue ?? [];
+    if (queue.length >= MAX_WRITES_AHEAD) return Infinity;
+    return queue.reduce((bytes, task) => bytes + task.buffer.length - task.offset, 0);
   }
 
   close(refusal) {
@@ -126,4 +153,4 @@ class GameSession {
   }
 }
 
-module.exports = { GameSession, COLUMNS, ROWS };
+module.exports = { GameSession, COLUMNS, ROWS, MAX_KEYS_AHEAD };

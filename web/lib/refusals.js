@@ -10,6 +10,7 @@ const REFUSALS = {
   full: { code: 4503, text: 'The game server is full. Try again later.' },
   keysOnly: { code: 1003, text: 'Only key presses are accepted.' },
   badAcknowledgement: { code: 1008, text: 'The page sent a count of bytes it was never sent.' },
+  keysAhead: { code: 1008, text: 'The page sent keys far faster than the game reads them.' },
   tooLarge: { code: 1009, text: 'The page sent a message that is too large.' },
   gameNotStarted: { code: 1011, text: 'The game could not be started. Try again later.' },
   stopping: { code: 1001, text: 'The game server is stopping.' },
