@@ -3,7 +3,7 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const { spawnSync } = require('node:child_process');
+const { spawn, spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { test } = require('node:test');
@@ -116,6 +116,32 @@ test('serve stops at the start when the game cannot be run', () => {
       assert.equal(run.status, 1, game);
       assert.equal(run.stderr, `mossglen-web: the game ${game} is not a program that can be run (see --game)\n`);
     }
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+});
+
+test('players: admin commands run at the same moment each keep their change', async () => {
+  const folder = temporaryFolder('mossglen-web-units-');
+  try {
+    const gateway = path.join(__dirname, '..', '..', 'web', 'bin', 'mossglen-web');
+    const state = path.join(folder, 'state');
+    const names = Array.from({ length: 12 }, (_, i) => `player${i}`);
+    const runs = names.map((name) => new Promise((resolve) => {
+      const child = spawn(process.execPath, [gateway, 'add-player', name, `--state=${state}`], { stdio: ['ignore', 'pipe', 'pipe'] });
+      let output = '';
+      child.stdout.on('data', (chunk) => { output += chunk; });
+      child.on('close', (status) => resolve({ name, status, link: output.trim() }));
+    }));
+    const players = new Players(state);
+    for (const { name, status, link } of await Promise.all(runs)) {
+      assert.equal(status, 0, `add-player ${name}`);
+      assert.equal(players.nameOf(link.slice(link.indexOf('#') + 1)), name, `the link printed for ${name} lets ${name} in`);
+    }
+    assert.deepEqual(players.names(), [...names].sort());
+    const removed = spawnSync(process.execPath, [gateway, 'remove-player', 'player3', `--state=${state}`], { encoding: 'utf8' });
+    assert.equal(removed.status, 0, removed.stderr);
+    assert.ok(!players.names().includes('player3'));
   } finally {
     fs.rmSync(folder, { recursive: true, force: true });
   }
