@@ -14,7 +14,7 @@
 #include <tuple>
 
 #include "journey.h"
-#include "support/special_files.h"
+#include "support/not_regular_files.h"
 #include "terminal_settings.h"
 
 namespace e2e {

@@ -9,7 +9,7 @@
 
 #include "save/game_files.h"
 #include "save/temp_folder.h"
-#include "support/special_files.h"
+#include "support/not_regular_files.h"
 #include "support/wanderer.h"
 
 namespace save {

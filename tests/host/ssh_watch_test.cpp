@@ -14,7 +14,7 @@
 namespace e2e {
 namespace {
 
-class SshSpectate : public SshTest {
+class SshWatch : public SshTest {
  protected:
   std::filesystem::path recordingsOf(const std::string& name) const { return host.players() / ".recordings" / name; }
 
@@ -30,7 +30,7 @@ class SshSpectate : public SshTest {
   }
 };
 
-TEST_F(SshSpectate, ASpectatorListsTheGamesBeingPlayedAndWatchesOneToItsEnd) {
+TEST_F(SshWatch, ASpectatorListsTheGamesBeingPlayedAndWatchesOneToItsEnd) {
   const SavedCharacter alicia = characterNamed("Alicia");
   const auto key = playerWith("alice", alicia);
   ASSERT_FALSE(key.empty());
@@ -78,7 +78,7 @@ TEST_F(SshSpectate, ASpectatorListsTheGamesBeingPlayedAndWatchesOneToItsEnd) {
   EXPECT_EQ(checked.status, 0) << checked.output;
 }
 
-TEST_F(SshSpectate, OnlyTheNewestThirtyRecordingsOfAPlayerAreKept) {
+TEST_F(SshWatch, OnlyTheNewestThirtyRecordingsOfAPlayerAreKept) {
   const SavedCharacter alicia = characterNamed("Alicia");
   const auto key = playerWith("alice", alicia);
   ASSERT_FALSE(key.empty());
