@@ -28,13 +28,6 @@ void appendUtf8(std::string& out, char32_t glyph) {
   out += cp437::utf8(glyph);
 }
 
-bool sameRow(const Screen& a, const Screen& b, int row) {
-  for (int column = 1; column <= kColumns; ++column) {
-    if (a.at(row, column) != b.at(row, column)) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 FrameBuilder::FrameBuilder(TerminalControls controls, TerminalTraits traits)
@@ -327,7 +320,7 @@ std::string FrameBuilder::frame(const Screen& screen, CursorState cursor) {
   for (int row = 1; row <= kRows; ++row) {
     // After each frame the terminal shows the last screen: rows the game did
     // not change need no look.
-    if (!redraw && sameRow(screen, last_, row)) continue;
+    if (!redraw && screen.sameRow(last_, row)) continue;
     for (int column = 1; column <= kColumns; ++column) {
       wanted[static_cast<std::size_t>(column - 1)] = lookOf(screen.at(row, column));
     }

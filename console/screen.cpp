@@ -41,6 +41,11 @@ const Cell& Screen::at(int row, int column) const { return cells_[indexOf(row, c
 
 void Screen::fill(Cell blank) { cells_.fill(blank); }
 
+bool Screen::sameRow(const Screen& other, int row) const {
+  const auto begin = static_cast<std::ptrdiff_t>(indexOf(row, 1));
+  return std::equal(cells_.begin() + begin, cells_.begin() + begin + kColumns, other.cells_.begin() + begin);
+}
+
 void Screen::scrollUp(int first, int last, Cell blank) {
   auto begin = cells_.begin() + static_cast<std::ptrdiff_t>(indexOf(first, 1));
   auto end = cells_.begin() + static_cast<std::ptrdiff_t>(indexOf(last, 1)) + kColumns;

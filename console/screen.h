@@ -35,6 +35,9 @@ class Screen {
   // Moves rows first+1..last up by one row; row `last` becomes `blank`.
   void scrollUp(int first, int last, Cell blank);
 
+  // Whether `row` holds the same cells here and in `other`.
+  bool sameRow(const Screen& other, int row) const;
+
   // One row's characters (80 of them, trailing blanks kept).
   std::string rowText(int row) const;
   // All rows, trailing blanks of each row and trailing empty rows dropped,

@@ -7,11 +7,7 @@ namespace replay {
 std::vector<ScreenRow> changedRows(const console::Screen& before, const console::Screen& now) {
   std::vector<ScreenRow> rows;
   for (int row = 1; row <= console::kRows; ++row) {
-    bool same = true;
-    for (int column = 1; column <= console::kColumns && same; ++column) {
-      same = before.at(row, column) == now.at(row, column);
-    }
-    if (same) continue;
+    if (now.sameRow(before, row)) continue;
     ScreenRow changed;
     changed.row = row;
     for (int column = 1; column <= console::kColumns; ++column) {
