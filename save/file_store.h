@@ -26,6 +26,11 @@ struct FileWrite {
   bool operator==(const FileWrite&) const = default;
 };
 
+// `earlier` with each file of `later` put over the file of its name, or
+// added after them when it has none: what a reader finds once both are
+// saved. Each name keeps the place where it first came.
+std::vector<FileWrite> filesAfter(std::vector<FileWrite> earlier, const std::vector<FileWrite>& later);
+
 class FileStore {
  public:
   virtual ~FileStore() = default;

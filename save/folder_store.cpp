@@ -41,22 +41,6 @@ std::optional<SlotRecord> latestRecordIn(int fd) {
   return latest;
 }
 
-// The files of `earlier` with those of `later` put over them, in the order
-// each name first came.
-std::vector<FileWrite> merged(std::vector<FileWrite> earlier, const std::vector<FileWrite>& later) {
-  for (const FileWrite& file : later) {
-    bool found = false;
-    for (FileWrite& kept : earlier) {
-      if (kept.name == file.name) {
-        kept.bytes = file.bytes;
-        found = true;
-      }
-    }
-    if (!found) earlier.push_back(file);
-  }
-  return earlier;
-}
-
 void writeAllAt(int fd, const std::string& bytes, off_t offset, const std::string& named) {
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -168,7 +152,7 @@ void FolderStore::replace(const std::vector<FileWrite>& files) {
       temporaries.push_back(writeTemporary(folder_ / file.name, file.bytes, Flush::No));
     }
     openRecord(first);
-    record = CommitRecord{sequence_ + 1, merged(unsettled_, files)};
+    record = CommitRecord{sequence_ + 1, filesAfter(unsettled_, files)};
     const std::string bytes = encodeRecord(record);
     if (bytes.size() > kSlotBytes) failWith(EFBIG, "save", first);
     step(SaveStep::WriteRecord, {}, "write", first);

@@ -150,21 +150,12 @@ void replaceFiles(FileStore& store, const std::vector<FileWrite>& files) {
 
 }  // namespace
 
-void GameFiles::writeFiles(std::vector<FileWrite> files) const {
+void GameFiles::writeFiles(const std::vector<FileWrite>& files) const {
   if (unit_ == nullptr) {
     replaceFiles(*store_, files);
     return;
   }
-  for (FileWrite& file : files) {
-    bool found = false;
-    for (FileWrite& held : *unit_) {
-      if (held.name == file.name) {
-        held.bytes = std::move(file.bytes);
-        found = true;
-      }
-    }
-    if (!found) unit_->push_back(std::move(file));
-  }
+  *unit_ = filesAfter(std::move(*unit_), files);
 }
 
 void GameFiles::asOneUnit(const std::function<void()>& steps) const {

@@ -80,7 +80,7 @@ class GameFiles {
   void asOneUnit(const std::function<void()>& steps) const;
 
  private:
-  void writeFiles(std::vector<FileWrite> files) const;
+  void writeFiles(const std::vector<FileWrite>& files) const;
 
   std::shared_ptr<FileStore> owned_;
   FileStore* store_;
