@@ -8,9 +8,10 @@ packages="g++ cmake ninja-build pkg-config libncurses-dev libgtest-dev libgmock-
 # - the SSH host's tests run a private sshd and the ssh client;
 # - the browser gateway runs on node and builds node-pty with node-gyp
 #   (python3, make, the node headers); its tests drive chromium and pin the
-#   game's clock with faketime so that two runs draw the same screens.
+#   game's clock with faketime so that two runs draw the same screens;
+# - the cluster tests put HAProxy in front of two hosts.
 if [ "${MOSSGLEN_TEST_DEPS:-}" = 1 ]; then
-  packages="$packages openssh-server openssh-client"
+  packages="$packages openssh-server openssh-client haproxy"
   packages="$packages python3 make chromium faketime"
   command -v node >/dev/null 2>&1 || packages="$packages nodejs"
   command -v npm >/dev/null 2>&1 || packages="$packages npm"
@@ -59,14 +60,19 @@ else
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -q
-# Installing openssh-server would start the machine's sshd where an init
-# system runs one: a policy that forbids starting services keeps it stopped
-# for the length of the install (an existing policy is left as it is).
+# Another apt-get on the machine may hold dpkg's lock for a while: wait for
+# it rather than fail.
+lock_wait="-o DPkg::Lock::Timeout=600"
+# shellcheck disable=SC2086
+$sudo apt-get $lock_wait update -q
+# Installing openssh-server or haproxy would start the machine's sshd or
+# haproxy where an init system runs one: a policy that forbids starting
+# services keeps them stopped for the length of the install (an existing
+# policy is left as it is).
 policy=/usr/sbin/policy-rc.d
 own_policy=""
 case "$missing" in
-  *openssh-server*)
+  *openssh-server* | *haproxy*)
     if [ ! -e "$policy" ]; then
       printf '#!/bin/sh\n# Left by an interrupted install of the build packages: remove it.\nexit 101\n' | $sudo tee "$policy" >/dev/null
       $sudo chmod 0755 "$policy"
@@ -76,7 +82,7 @@ case "$missing" in
 esac
 status=0
 # shellcheck disable=SC2086
-$sudo apt-get install -y -q --no-install-recommends $missing || status=$?
+$sudo apt-get $lock_wait install -y -q --no-install-recommends $missing || status=$?
 [ -n "$own_policy" ] && $sudo rm -f "$policy"
 [ "$status" -eq 0 ] || exit "$status"
 web_deps

@@ -10,6 +10,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -60,8 +61,6 @@ int freePort() {
   return port;
 }
 
-namespace {
-
 bool accepts(int port) {
   const int s = ::socket(AF_INET, SOCK_STREAM, 0);
   if (s < 0) return false;
@@ -73,6 +72,8 @@ bool accepts(int port) {
   ::close(s);
   return connected;
 }
+
+namespace {
 
 // Replaces the one line starting with `start` (the whole line); false when
 // no line starts so.
@@ -151,9 +152,9 @@ bool SshHost::start() {
     error_ = "the snippet " + (scripts / "sshd-mossglen.conf").string() + " has no Match User or AuthorizedKeysFile line";
     return false;
   }
-  const std::filesystem::path hostKey = folder_ / "host_key";
-  if (runCommand(std::string(kKeygen) + " -q -t ed25519 -N '' -C host -f " + shellQuote(hostKey.string())).status !=
-      0) {
+  const std::filesystem::path hostKey = sharedHostKey_.empty() ? folder_ / "host_key" : sharedHostKey_;
+  if (sharedHostKey_.empty() &&
+      runCommand(std::string(kKeygen) + " -q -t ed25519 -N '' -C host -f " + shellQuote(hostKey.string())).status != 0) {
     error_ = "ssh-keygen made no host key";
     return false;
   }
@@ -217,6 +218,30 @@ bool SshHost::start() {
   // The clients know the host's key.
   writeFile(folder_ / "known_hosts", "[127.0.0.1]:" + std::to_string(port_) + " " + fileBytes(hostKey.string() + ".pub"));
   return true;
+}
+
+void killTree(pid_t root) {
+  // Frozen first, from the top, so that none starts another process or
+  // notices the others go; then all killed at once.
+  std::vector<pid_t> frozen{root};
+  ::kill(root, SIGSTOP);
+  for (bool more = true; more;) {
+    more = false;
+    for (const pid_t pid : descendantsOf(root)) {
+      if (std::find(frozen.begin(), frozen.end(), pid) != frozen.end()) continue;
+      ::kill(pid, SIGSTOP);
+      frozen.push_back(pid);
+      more = true;
+    }
+  }
+  for (const pid_t pid : frozen) ::kill(pid, SIGKILL);
+  ::waitpid(root, nullptr, 0);
+}
+
+void SshHost::kill() {
+  if (sshd_ < 0) return;
+  killTree(sshd_);
+  sshd_ = -1;
 }
 
 void SshHost::stop() {
@@ -284,8 +309,25 @@ void SshHost::saveCharacter(const std::string& name, const SavedCharacter& chara
 
 std::string SshHost::ssh(const std::filesystem::path& key, const std::string& options,
                          const std::string& command) const {
+  return sshTo(port_, key, options, command);
+}
+
+std::string SshHost::sshThrough(int port, const std::filesystem::path& key, const std::string& options) const {
+  // The client knows the key the front shows: this host's.
   const std::filesystem::path known = folder_ / "known_hosts";
-  return std::string(kSsh) + " -F /dev/null -p " + std::to_string(port_) + " -i " + shellQuote(key.string()) +
+  const std::string line = "[127.0.0.1]:" + std::to_string(port) + " ";
+  if (fileBytes(known).find(line) == std::string::npos) {
+    std::string hostKeyLine = fileBytes(known);
+    hostKeyLine = hostKeyLine.substr(hostKeyLine.find(' ') + 1);
+    std::ofstream(known, std::ios::binary | std::ios::app) << line << hostKeyLine;
+  }
+  return sshTo(port, key, options, "");
+}
+
+std::string SshHost::sshTo(int port, const std::filesystem::path& key, const std::string& options,
+                           const std::string& command) const {
+  const std::filesystem::path known = folder_ / "known_hosts";
+  return std::string(kSsh) + " -F /dev/null -p " + std::to_string(port) + " -i " + shellQuote(key.string()) +
          " -o IdentitiesOnly=yes -o BatchMode=yes -o StrictHostKeyChecking=yes -o UserKnownHostsFile=" +
          shellQuote(known.string()) + " " + options + " " + shellQuote(user_ + "@127.0.0.1") +
          (command.empty() ? "" : " " + command);

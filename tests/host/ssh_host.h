@@ -29,8 +29,14 @@ std::string sshHostMissing();
 // out; 0 when none came.
 int freePort();
 
+// Whether something listens on this port of 127.0.0.1 now.
+bool accepts(int port);
+
 // Every process below `ancestor`, children first found first.
 std::vector<pid_t> descendantsOf(pid_t ancestor);
+// Ends `root` (a child of this process) and every process below it with
+// SIGKILL, all at once, as a machine that dies ends them.
+void killTree(pid_t root);
 // The command name of a process ("" when it is gone).
 std::string processName(pid_t pid);
 
@@ -41,6 +47,12 @@ class SshHost {
   SshHost(const SshHost&) = delete;
   SshHost& operator=(const SshHost&) = delete;
 
+  // Before start: the host shows this host key (a private key with its
+  // .pub beside it) instead of one of its own, as hosts behind one address
+  // must; and keeps its players in `folder` instead of its own.
+  void useHostKey(const std::filesystem::path& key) { sharedHostKey_ = key; }
+  void usePlayers(const std::filesystem::path& folder) { sharedPlayers_ = folder; }
+
   // Starts sshd; false (with a message in `error()`) when it did not come up.
   bool start();
   const std::string& error() const { return error_; }
@@ -48,7 +60,7 @@ class SshHost {
   int port() const { return port_; }
 
   const std::filesystem::path& folder() const { return folder_.path(); }
-  std::filesystem::path players() const { return folder_ / "players"; }
+  std::filesystem::path players() const { return sharedPlayers_.empty() ? folder_ / "players" : sharedPlayers_; }
   std::filesystem::path keys() const { return folder_ / "authorized_keys"; }
   std::filesystem::path playerFolder(const std::string& name) const { return players() / name; }
 
@@ -76,6 +88,9 @@ class SshHost {
   // after it. The client knows the host's key and reads no configuration.
   std::string ssh(const std::filesystem::path& key, const std::string& options = "-t",
                   const std::string& command = "") const;
+  // The same through another port of 127.0.0.1 in front of this host (a
+  // load balancer), which shows the same host key.
+  std::string sshThrough(int port, const std::filesystem::path& key, const std::string& options = "-t") const;
 
   // sshd's log so far.
   std::string log() const;
@@ -84,14 +99,22 @@ class SshHost {
   // The game playing in `folder`, found by its current folder; -1 if none.
   pid_t gameIn(const std::filesystem::path& folder) const;
 
+  // Ends sshd and every process under it at once with SIGKILL, as a machine
+  // that dies; the host stays stopped.
+  void kill();
+
  private:
   void stop();
+  std::string sshTo(int port, const std::filesystem::path& key, const std::string& options,
+                    const std::string& command) const;
 
   support::TestFolder folder_{"mossglen-ssh-"};
   std::string user_;
   std::string error_;
   pid_t sshd_ = -1;
   int port_ = 0;
+  std::filesystem::path sharedHostKey_;
+  std::filesystem::path sharedPlayers_;
 };
 
 }  // namespace e2e

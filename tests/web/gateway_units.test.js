@@ -11,6 +11,7 @@ const { test } = require('node:test');
 const { playerCookie, setPlayerCookie, clearPlayerCookie } = require('../../web/lib/cookies');
 const { parseCommandLine } = require('../../web/lib/command_line');
 const { gameLaunch } = require('../../web/lib/game_launch');
+const { Gateway } = require('../../web/lib/gateway');
 const { Players, hashToken } = require('../../web/lib/players');
 const { temporaryFolder } = require('./support/gateway_process');
 
@@ -143,6 +144,23 @@ test('players: admin commands run at the same moment each keep their change', as
     assert.equal(removed.status, 0, removed.stderr);
     assert.ok(!players.names().includes('player3'));
   } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+});
+
+test('health URL: 200 while the gateway takes games, 503 once it is stopping; other methods are not answered there', async () => {
+  const folder = temporaryFolder('mossglen-web-units-');
+  const gateway = new Gateway({ stateFolder: folder, game: '/bin/true', port: 0 });
+  try {
+    const port = await gateway.listen();
+    const ask = (method) => fetch(`http://127.0.0.1:${port}/health`, { method }).then(async (r) => [r.status, await r.text()]);
+    assert.deepEqual(await ask('GET'), [200, 'ok\n']);
+    assert.deepEqual(await ask('HEAD'), [200, '']);
+    assert.equal((await ask('POST'))[0], 404);
+    gateway.stopping = true;
+    assert.deepEqual(await ask('GET'), [503, 'stopping\n']);
+  } finally {
+    await gateway.stop();
     fs.rmSync(folder, { recursive: true, force: true });
   }
 });

@@ -31,6 +31,8 @@ const SECURITY_HEADERS = {
   'Cache-Control': 'no-store',
 };
 const MAX_TOKEN_REQUEST_BYTES = 256;
+// Answered for health checks (see answerHealth).
+const HEALTH_PATH = '/health';
 
 // The path of a request's target; null for one that is not a URL at all,
 // which a client may send on purpose.
@@ -108,6 +110,10 @@ class Gateway {
       this.exchangeToken(request, response);
       return;
     }
+    if (route === HEALTH_PATH && (request.method === 'GET' || request.method === 'HEAD')) {
+      this.answerHealth(request, response);
+      return;
+    }
     const page = this.pageFiles.get(route);
     if (!page || (request.method !== 'GET' && request.method !== 'HEAD')) {
       response.writeHead(page ? 405 : 404, { 'Content-Type': 'text/plain; charset=utf-8' });
@@ -116,6 +122,14 @@ class Gateway {
     }
     response.writeHead(200, { 'Content-Type': page.type, 'Content-Length': page.body.length });
     response.end(request.method === 'HEAD' ? undefined : page.body);
+  }
+
+  // For a load balancer in front: 200 while the gateway takes new games,
+  // 503 once it is stopping, so that no new player is sent to it.
+  answerHealth(request, response) {
+    const [status, text] = this.stopping ? [503, 'stopping\n'] : [200, 'ok\n'];
+    response.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8', 'Content-Length': text.length });
+    response.end(request.method === 'HEAD' ? undefined : text);
   }
 
   // The link's token, posted by the page, becomes the player's cookie.

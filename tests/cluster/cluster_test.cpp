@@ -1,0 +1,147 @@
+// Two hosts behind HAProxy: a player lands on either, a host killed in the
+// middle of a game sends its players' next connection to the other host
+// with the last save, and one player cannot play on both hosts at once.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "cluster.h"
+#include "e2e/journey.h"
+
+namespace e2e {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point from) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+}
+
+// From a new game's first screen to the town square of `name`.
+void createCharacter(const TmuxSession& game, const std::string& name) {
+  ASSERT_TRUE(game.waitFor("Press a key, bub")) << game.pane();
+  game.type("y");
+  ASSERT_TRUE(game.waitFor("What's your name bub?")) << game.pane();
+  game.type(name);
+  game.press("Enter");
+  ASSERT_TRUE(game.waitFor(name + "? Are you sure?")) << game.pane();
+  game.type("y");
+  ASSERT_TRUE(game.waitFor("(F/M)")) << game.pane();
+  game.type("f");
+  ASSERT_TRUE(game.waitFor("Ya want these?")) << game.pane();
+  game.type("y");
+  ASSERT_TRUE(game.waitFor("<MORE>")) << game.pane();
+  game.type(" ");
+  ASSERT_TRUE(game.waitFor(name + "'s Stats")) << game.pane();
+  game.type(" ");
+  ASSERT_TRUE(game.waitFor("Your choice, " + name + "?")) << game.pane();
+}
+
+// A later start of `name`: the weather, then the stats the last save holds.
+void startsWithTheSavedCharacter(const TmuxSession& game, const std::string& name) {
+  ASSERT_TRUE(game.waitFor(" Today's Weather")) << game.pane();
+  game.type(" ");
+  ASSERT_TRUE(game.waitFor(name + "'s Stats")) << game.pane();
+  game.type(" ");
+  ASSERT_TRUE(game.waitFor("Your choice, " + name + "?")) << game.pane();
+}
+
+class ClusterFailover : public ClusterTest {
+ protected:
+  // An SSH player known to both hosts; the key's path.
+  std::filesystem::path sshPlayerOnBoth(const std::string& name) {
+    const std::filesystem::path key = ssh(0).addPlayer(name);
+    const SshHost::Admin added = ssh(1).admin("add " + shellQuote(name) + " " + shellQuote(key.string() + ".pub"));
+    EXPECT_EQ(added.status, 0) << added.output;
+    return key;
+  }
+
+  // Kills the host that plays now (`kill(i)`), reconnects with `connect`
+  // and checks that the new game runs on the other host with the character:
+  // the time from the kill to the new game's first screen, in ms.
+  template <typename Kill, typename Connect, typename Playing>
+  double failOver(const TmuxSession& game, const std::string& name, int dead, Kill kill, Connect connect,
+                  Playing playingHost, const char* evidence) {
+    const auto killed = Clock::now();
+    kill(dead);
+    EXPECT_TRUE(game.waitForExit() >= 0) << "the player's client did not end with its host: " << game.pane();
+    showEvidence(evidence, game.pane());
+    const auto again = connect();
+    EXPECT_TRUE(again->waitFor(" Today's Weather")) << again->pane();
+    const double toNewGame = millisecondsSince(killed);
+    EXPECT_EQ(playingHost(), 1 - dead) << "the new game is not on the host that lives";
+    startsWithTheSavedCharacter(*again, name);
+    // HAProxy's checks take the dead host out for new players too.
+    const double toDown = pollUntil([&] { return front->serverStates().size() == 4 && !allUp(); }, kScreenWait)
+                              ? millisecondsSince(killed)
+                              : -1;
+    std::printf("kill to a new game on the other host: %.0f ms; to HAProxy's check marking the host down: %.0f ms\n",
+                toNewGame, toDown);
+    again->type("q");
+    EXPECT_EQ(again->waitForExit(), 0) << again->pane();
+    return toNewGame;
+  }
+};
+
+TEST_F(ClusterFailover, AnSshHostKilledMidGameTheNextConnectionPlaysTheLastSaveOnTheOtherHost) {
+  const auto key = sshPlayerOnBoth("alice");
+  const auto game = sshPlayer(key);
+  ASSERT_NO_FATAL_FAILURE(createCharacter(*game, "Alicia"));
+  const int dead = sshHostPlaying();
+  ASSERT_GE(dead, 0);
+  failOver(*game, "Alicia", dead, [&](int host) { ssh(host).kill(); }, [&] { return sshPlayer(key); },
+           [&] { return sshHostPlaying(); }, "An SSH player's terminal when the host dies");
+  EXPECT_TRUE(game->waitFor("closed by remote host")) << game->pane();
+}
+
+TEST_F(ClusterFailover, AGatewayKilledMidGameTheNextConnectionPlaysTheLastSaveOnTheOtherGateway) {
+  const std::string token = gateway(0).addPlayer("bob");
+  const auto game = webPlayer(token);
+  ASSERT_NO_FATAL_FAILURE(createCharacter(*game, "Bobby"));
+  const int dead = gatewayPlaying();
+  ASSERT_GE(dead, 0);
+  failOver(*game, "Bobby", dead, [&](int host) { gateway(host).kill(); }, [&] { return webPlayer(token); },
+           [&] { return gatewayPlaying(); }, "A web player's terminal when the gateway dies");
+  EXPECT_TRUE(game->waitFor("The connection to the game was lost.")) << game->pane();
+}
+
+class ClusterOneGame : public ClusterFailover {};
+
+constexpr const char* kLockMessage = "mossglen: another game is running in this folder; finish it first.";
+
+TEST_F(ClusterOneGame, TheSamePlayerOnBothSshHostsAtOnceTheSecondIsRefused) {
+  const auto key = sshPlayerOnBoth("carol");
+  const auto first = sshPlayer(key);
+  ASSERT_NO_FATAL_FAILURE(createCharacter(*first, "Carla"));
+  const int playingHost = sshHostPlaying();
+  ASSERT_GE(playingHost, 0);
+  // HAProxy sends the next connection to the host with fewer: the other.
+  const auto second = sshPlayer(key);
+  ASSERT_TRUE(second->waitFor(kLockMessage)) << second->pane();
+  EXPECT_NE(ssh(1 - playingHost).log().find("Accepted publickey"), std::string::npos)
+      << "the second connection did not reach the other host";
+  EXPECT_EQ(second->waitForExit(), 1) << second->pane();
+  showEvidence("The same SSH player on the other host at once", second->pane());
+  first->type("q");
+  EXPECT_EQ(first->waitForExit(), 0) << first->pane();
+}
+
+TEST_F(ClusterOneGame, TheSamePlayerOnBothGatewaysAtOnceTheSecondIsRefused) {
+  const std::string token = gateway(0).addPlayer("dave");
+  const auto first = webPlayer(token);
+  ASSERT_NO_FATAL_FAILURE(createCharacter(*first, "David"));
+  const int playingHost = gatewayPlaying();
+  ASSERT_GE(playingHost, 0);
+  const auto second = webPlayer(token);
+  ASSERT_TRUE(second->waitFor(kLockMessage)) << second->pane();
+  EXPECT_NE(gateway(1 - playingHost).log().find("dave connected"), std::string::npos)
+      << "the second page did not reach the other gateway";
+  EXPECT_TRUE(second->waitFor("The game has ended.")) << second->pane();
+  showEvidence("The same web player on the other gateway at once", second->pane());
+  first->type("q");
+  EXPECT_EQ(first->waitForExit(), 0) << first->pane();
+}
+
+}  // namespace
+}  // namespace e2e
