@@ -119,8 +119,10 @@ GatewayHost::~GatewayHost() {
 
 bool GatewayHost::start() {
   std::filesystem::create_directories(folder_);
+  const bool ownOrigin = origin_.empty();
   for (int attempt = 0; attempt < 5 && pid_ < 0; ++attempt) {
     port_ = freePort();
+    if (ownOrigin) origin_ = "http://127.0.0.1:" + std::to_string(port_);
     const pid_t pid = spawn({node(), gatewayCommand(), "serve", "--state=" + state_.string(), "--listen=127.0.0.1",
                              "--port=" + std::to_string(port_), "--game=" + gameProgram(), "--origin=" + origin_},
                             folder_ / "gateway.log");
@@ -314,11 +316,13 @@ std::unique_ptr<TmuxSession> ClusterTest::sshPlayer(const std::filesystem::path&
   return std::make_unique<TmuxSession>(folder.path(), ssh(0).sshThrough(front->sshPort(), key));
 }
 
+std::string webPlayerCommand(const std::string& origin, const std::string& token) {
+  return "NODE_PATH=" + shellQuote(fromEnvironment("NODE_PATH")) + " exec " + shellQuote(node()) + " " +
+         shellQuote(webPlayerScript().string()) + " " + shellQuote(origin) + " " + shellQuote(token);
+}
+
 std::unique_ptr<TmuxSession> ClusterTest::webPlayer(const std::string& token) const {
-  return std::make_unique<TmuxSession>(folder.path(), "NODE_PATH=" + shellQuote(fromEnvironment("NODE_PATH")) +
-                                                          " " + shellQuote(node()) + " " +
-                                                          shellQuote(webPlayerScript().string()) + " " +
-                                                          shellQuote(front->origin()) + " " + shellQuote(token));
+  return std::make_unique<TmuxSession>(folder.path(), webPlayerCommand(front->origin(), token));
 }
 
 }  // namespace e2e

@@ -33,6 +33,9 @@ namespace e2e {
 // The programs a cluster needs beyond an SSH host's; "" when all are there.
 std::string clusterMissing();
 
+// The shell command of a web player of the gateway at `origin`.
+std::string webPlayerCommand(const std::string& origin, const std::string& token);
+
 // Runs until `ready` holds or `limit` passes; whether it held.
 bool pollUntil(const std::function<bool()>& ready, std::chrono::milliseconds limit);
 
@@ -40,7 +43,8 @@ bool pollUntil(const std::function<bool()>& ready, std::chrono::milliseconds lim
 class GatewayHost {
  public:
   // `state` is the gateway's state folder; `origin` the address players
-  // open (HAProxy's), from which the page's WebSocket must come.
+  // open (HAProxy's), from which the page's WebSocket must come; "" for
+  // the gateway's own address.
   GatewayHost(std::filesystem::path folder, std::filesystem::path state, std::string origin);
   ~GatewayHost();
   GatewayHost(const GatewayHost&) = delete;
@@ -50,7 +54,8 @@ class GatewayHost {
   const std::string& error() const { return error_; }
   int port() const { return port_; }
   pid_t pid() const { return pid_; }
-  bool running() const { return pid_ > 0; }
+  std::string origin() const { return origin_; }
+  std::filesystem::path gameFolder(const std::string& name) const { return state_ / "games" / name; }
 
   // Adds a player with the admin command; the token of the link it printed
   // ("" with a failure).

@@ -298,8 +298,11 @@ void SshHost::appendKeyLine(const std::string& line) const {
 }
 
 void SshHost::saveCharacter(const std::string& name, const SavedCharacter& character) const {
-  std::filesystem::create_directories(players());
-  const std::filesystem::path folder = playerFolder(name);
+  saveCharacterIn(playerFolder(name), character);
+}
+
+void saveCharacterIn(const std::filesystem::path& folder, const SavedCharacter& character) {
+  std::filesystem::create_directories(folder.parent_path());
   ::mkdir(folder.c_str(), 0700);
   writeFile(folder / "PSAV.DAT", "1\r\n");
   writeFile(folder / "TIME.DAT", dateFile(today()));

@@ -40,6 +40,10 @@ void killTree(pid_t root);
 // The command name of a process ("" when it is gone).
 std::string processName(pid_t pid);
 
+// A game folder holding a saved character, as a game left it (made here,
+// mode 0700, with TIME.DAT of today).
+void saveCharacterIn(const std::filesystem::path& folder, const SavedCharacter& character);
+
 class SshHost {
  public:
   SshHost();
