@@ -1,4 +1,5 @@
-// The program entry: reads the command line, enters the game folder, opens
+// The program entry: reads the command line, enters the game folder (or
+// opens the player's files in the game database), opens
 // the terminal and runs the game (recorded with --record), or plays a
 // recording.
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "game/dispatcher.h"
 #include "game/error_stop_note.h"
 #include "launch/command_line.h"
+#include "launch/database_start.h"
 #include "replay/check.h"
 #include "replay/recorded_game.h"
 #include "replay/viewer.h"
@@ -52,41 +54,54 @@ int main(int argc, char** argv) {
   // A recording is named from where the program starts.
   std::optional<std::filesystem::path> recordingFile;
   if (options.recording) recordingFile = std::filesystem::absolute(options.recording->file);
-  // The game folder becomes the current folder before anything else, so the
-  // lock, the save files and their errors work there as in any folder.
-  try {
-    if (options.folder) save::enterGameFolder(*options.folder);
-    if (options.defaultFolder)
-      save::enterGameFolder(save::defaultGameFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")));
-  } catch (const save::GameFolderError& error) {
-    std::fprintf(stderr, "mossglen: %s\n", error.what());
-    return 1;
-  }
-  // Two games in one folder would overwrite each other's character.
+  std::unique_ptr<save::FileStore> databaseStore;
   std::optional<save::FolderLock> lock;
-  try {
-    if (auto acquired = save::FolderLock::acquire(".")) lock.emplace(std::move(*acquired));
-  } catch (const std::system_error& error) {
-    std::fprintf(stderr, "mossglen: %s\n", console::visibleText(error.what()).c_str());
-    return 1;
+  std::optional<save::FolderStore> folderStore;
+  if (options.store) {
+    // The player's lock is the game's connection's, held until it ends.
+    std::string problem;
+    databaseStore = launch::openGameDatabase(*options.store, *options.player, problem);
+    if (!databaseStore) {
+      std::fprintf(stderr, "mossglen: %s\n", problem.c_str());
+      return 1;
+    }
+  } else {
+    // The game folder becomes the current folder before anything else, so
+    // the lock, the save files and their errors work there as in any folder.
+    try {
+      if (options.folder) save::enterGameFolder(*options.folder);
+      if (options.defaultFolder)
+        save::enterGameFolder(save::defaultGameFolder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")));
+    } catch (const save::GameFolderError& error) {
+      std::fprintf(stderr, "mossglen: %s\n", error.what());
+      return 1;
+    }
+    // Two games in one folder would overwrite each other's character.
+    try {
+      if (auto acquired = save::FolderLock::acquire(".")) lock.emplace(std::move(*acquired));
+    } catch (const std::system_error& error) {
+      std::fprintf(stderr, "mossglen: %s\n", console::visibleText(error.what()).c_str());
+      return 1;
+    }
+    if (!lock) {
+      std::fputs("mossglen: another game is running in this folder; finish it first.\n", stderr);
+      return 1;
+    }
+    // Under the lock, before anything is read: a save that a crash cut
+    // short is completed or undone here.
+    folderStore.emplace(".");
+    try {
+      folderStore->recover();
+    } catch (const save::FileSystemFailure& failure) {
+      std::fprintf(stderr, "mossglen: %s\n", console::visibleText(failure.what()).c_str());
+      return 1;
+    }
   }
-  if (!lock) {
-    std::fputs("mossglen: another game is running in this folder; finish it first.\n", stderr);
-    return 1;
-  }
-  // Under the lock, before anything is read: a save that a crash cut short
-  // is completed or undone here.
-  save::FolderStore store(".");
-  try {
-    store.recover();
-  } catch (const save::FileSystemFailure& failure) {
-    std::fprintf(stderr, "mossglen: %s\n", console::visibleText(failure.what()).c_str());
-    return 1;
-  }
+  save::FileStore& store = databaseStore ? *databaseStore : *folderStore;
   std::unique_ptr<replay::Recorder> recorder;
   if (recordingFile) {
     std::string problem;
-    recorder = replay::startRecording(*recordingFile, store.folder(), store, problem);
+    recorder = replay::startRecording(*recordingFile, ".", store, problem);
     if (!recorder) {
       std::fprintf(stderr, "mossglen: %s\n", problem.c_str());
       return 1;
@@ -106,7 +121,9 @@ int main(int argc, char** argv) {
     }
   }
   // Said once the terminal is the shell's again, below the game's last screen.
-  if (stoppedBy) {
+  if (stoppedBy && options.store) {
+    std::fputs(launch::databaseStopNote(*stoppedBy, *options.player).c_str(), stderr);
+  } else if (stoppedBy) {
     std::error_code unknown;
     const std::filesystem::path folder = std::filesystem::current_path(unknown);
     std::fputs(game::errorStopNote(*stoppedBy, unknown ? std::filesystem::path(".") : folder).c_str(), stderr);
