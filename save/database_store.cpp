@@ -1,5 +1,6 @@
 #include "save/database_store.h"
 
+#include <iterator>
 #include <string>
 
 #include "console/stop_at_once.h"
@@ -11,8 +12,12 @@ namespace save {
 
 namespace {
 
-// Every statement of version 1, run in one transaction.
-constexpr const char* kCreateSchema[] = {
+// The statements that bring the schema from one version to the next, each
+// version's in one transaction: kSchemaSteps[v] goes from v to v + 1.
+//   1: the players and their game files.
+//   2: the SSH hosts' players (a public key each) and the gateways' players
+//      (the hash of a link's token each), shared by every host.
+constexpr const char* kVersion1[] = {
     "CREATE TABLE mossglen_schema (version integer NOT NULL)",
     "INSERT INTO mossglen_schema (version) VALUES (1)",
     "CREATE TABLE mossglen_players ("
@@ -25,6 +30,24 @@ constexpr const char* kCreateSchema[] = {
     " changed timestamptz NOT NULL DEFAULT now(),"
     " PRIMARY KEY (player, name))",
 };
+constexpr const char* kVersion2[] = {
+    "CREATE TABLE mossglen_ssh_keys ("
+    " player integer PRIMARY KEY REFERENCES mossglen_players (id),"
+    " key_type text NOT NULL CHECK (key_type ~ '^[a-z0-9@.-]{1,64}$'),"
+    " key_blob text NOT NULL UNIQUE CHECK (key_blob ~ '^[A-Za-z0-9+/=]{1,16384}$'),"
+    " added timestamptz NOT NULL DEFAULT now())",
+    "CREATE TABLE mossglen_web_players ("
+    " player integer PRIMARY KEY REFERENCES mossglen_players (id),"
+    " token_hash text NOT NULL UNIQUE CHECK (token_hash ~ '^[0-9a-f]{64}$'),"
+    " added timestamptz NOT NULL DEFAULT now())",
+    "UPDATE mossglen_schema SET version = 2",
+};
+struct SchemaStep {
+  const char* const* statements;
+  std::size_t count;
+};
+constexpr SchemaStep kSchemaSteps[] = {{kVersion1, std::size(kVersion1)}, {kVersion2, std::size(kVersion2)}};
+static_assert(std::size(kSchemaSteps) == kSchemaVersion, "a step to every version");
 static_assert(kLargestFile == 16777216, "the schema's bound on a file is the largest file the game reads");
 
 // The server's end of the keepalives: a session whose host stops answering
@@ -89,20 +112,24 @@ pg::Connection connectToStore(const std::string& conninfo) {
   }
 }
 
-std::string upgradeSchema(pg::Connection& connection) {
+std::string upgradeSchema(pg::Connection& connection, int toVersion) {
   try {
     connection.exec("BEGIN");
     // Two admins at once: the second waits, then finds the schema made.
     connection.exec("SELECT pg_advisory_xact_lock($1, 0)", {pg::Param::text(number(kLockClass))});
     const int version = schemaVersion(connection);
-    if (version == kSchemaVersion) {
+    if (version == toVersion) {
       connection.exec("ROLLBACK");
-      return "the schema is version " + number(kSchemaVersion) + " already";
+      return "the schema is version " + number(toVersion) + " already";
     }
-    if (version != 0) unknownSchema(version);
-    for (const char* statement : kCreateSchema) connection.exec(statement);
+    if (version < 0 || version > toVersion) unknownSchema(version);
+    for (int step = version; step < toVersion; ++step) {
+      const SchemaStep& statements = kSchemaSteps[step];
+      for (std::size_t i = 0; i < statements.count; ++i) connection.exec(statements.statements[i]);
+    }
     connection.exec("COMMIT");
-    return "created the schema, version " + number(kSchemaVersion);
+    return version == 0 ? "created the schema, version " + number(toVersion)
+                        : "upgraded the schema from version " + number(version) + " to " + number(toVersion);
   } catch (const pg::Error& error) {
     throw StoreError(std::string("cannot create the schema: ") + error.what());
   }

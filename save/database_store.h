@@ -4,7 +4,7 @@
 // Offered to: main (--store=URI --player=NAME), the admin command
 // mossglen-store, and the tests and benchmarks.
 //
-// The schema (version 1, kSchemaVersion):
+// The schema (version 2, kSchemaVersion):
 //
 //   mossglen_schema (version integer)          one row: the schema's version
 //   mossglen_players (id integer identity primary key,
@@ -12,6 +12,13 @@
 //   mossglen_files (player integer references mossglen_players,
 //                   name text, bytes bytea, changed timestamptz,
 //                   primary key (player, name)) one row per player and file
+//   mossglen_ssh_keys (player primary key references mossglen_players,
+//                      key_type text, key_blob text unique, added)
+//                                              an SSH host's player: its key
+//   mossglen_web_players (player primary key references mossglen_players,
+//                         token_hash text unique, added)
+//                                              a gateway's player: the
+//                                              SHA-256 of its link's token
 //
 // A file's row holds its bytes exactly as the game wrote them. A save (the
 // character pair, the three writes of a new day, a new character's files) is
@@ -41,7 +48,7 @@
 
 namespace save {
 
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
 inline constexpr int kLockClass = 0x4D47;  // the first key of the players' advisory locks
 inline constexpr int kDeadHostBound = 30;  // seconds
 
@@ -69,10 +76,11 @@ void checkPlayerName(const std::string& player);
 // (the keepalives above, a 10 s bound on connecting). Throws StoreError.
 pg::Connection connectToStore(const std::string& conninfo);
 
-// Creates the schema, or upgrades an older one to kSchemaVersion; says what
-// it did ("created the schema, version 1", "the schema is version 1 already").
-// Refuses a newer schema. Throws StoreError.
-std::string upgradeSchema(pg::Connection& connection);
+// Creates the schema, or upgrades an older one to `toVersion` (the newest
+// unless a test asks for an older one); says what it did ("created the
+// schema, version 2", "upgraded the schema from version 1 to 2", "the schema
+// is version 2 already"). Refuses a newer schema. Throws StoreError.
+std::string upgradeSchema(pg::Connection& connection, int toVersion = kSchemaVersion);
 
 // Throws StoreError unless the schema is kSchemaVersion.
 void checkSchema(pg::Connection& connection);

@@ -139,16 +139,23 @@ TEST_F(DatabaseStoreTest, ASchemaMissingOrUnknownIsRefusedClearly) {
                  "the game database has no schema yet: make it with mossglen-store --store=URI --upgrade-schema");
   }
   pg::Connection connection = connectToStore(other);
-  EXPECT_EQ(upgradeSchema(connection), "created the schema, version 1");
-  EXPECT_EQ(upgradeSchema(connection), "the schema is version 1 already");
+  // A database of the first version, with a player, is brought up to date
+  // keeping what it holds.
+  EXPECT_EQ(upgradeSchema(connection, 1), "created the schema, version 1");
+  EXPECT_THROW(DatabaseStore::open(other, "early"), StoreError);
+  connection.exec("INSERT INTO mossglen_players (name) VALUES ('kept')");
+  EXPECT_EQ(upgradeSchema(connection), "upgraded the schema from version 1 to 2");
+  EXPECT_EQ(upgradeSchema(connection), "the schema is version 2 already");
+  EXPECT_EQ(connection.exec("SELECT name FROM mossglen_players").value(0, 0), "kept");
+  EXPECT_EQ(connection.exec("SELECT count(*) FROM mossglen_ssh_keys, mossglen_web_players").value(0, 0), "0");
   EXPECT_NO_THROW(DatabaseStore::open(other, "early"));
-  connection.exec("UPDATE mossglen_schema SET version = 2");
+  connection.exec("UPDATE mossglen_schema SET version = 3");
   for (const auto& attempt : {+[](pg::Connection& c) { upgradeSchema(c); }, +[](pg::Connection& c) { checkSchema(c); }}) {
     try {
       attempt(connection);
       ADD_FAILURE();
     } catch (const StoreError& error) {
-      EXPECT_NE(std::string(error.what()).find("schema is version 2, and this game knows version 1 only"),
+      EXPECT_NE(std::string(error.what()).find("schema is version 3, and this game knows version 2 only"),
                 std::string::npos)
           << error.what();
     }

@@ -1,0 +1,45 @@
+// The players of the SSH hosts and of the web gateways, in the game database
+// that every host shares: a player's public key (SSH) or the hash of its
+// link's token (web), beside the player's game files. Adding or removing a
+// player on one host counts on every host at once; removing one keeps the
+// player's game files, so adding the player again brings the character back.
+//
+// Offered to: the command mossglen-host-players, which the admin commands of
+// both hosts, sshd's AuthorizedKeysCommand and the gateway run. Every value
+// goes to the server as a parameter.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "save/pg_connection.h"
+
+namespace save {
+
+// Which kind of player: an SSH host's (by key) or a gateway's (by token hash).
+enum class PlayerKind { Ssh, Web };
+
+// A player's way in: the key's type and base64 blob, or the token's hash
+// in `blob` (with `type` empty).
+struct PlayerEntry {
+  std::string name;
+  std::string type;
+  std::string blob;
+  std::string lastChange;  // of the player's game files, "YYYY-MM-DD HH:MM" UTC, or "never"
+};
+
+// Adds the player (with its way in); throws StoreError when the name is not
+// a player's name, the player already has one of this kind, or the key or
+// hash is another player's.
+void addHostPlayer(pg::Connection& connection, PlayerKind kind, const std::string& name, const std::string& type,
+                   const std::string& blob);
+// Removes the player's way in of this kind; false when it had none.
+bool removeHostPlayer(pg::Connection& connection, PlayerKind kind, const std::string& name);
+// Every player of this kind, by name.
+std::vector<PlayerEntry> hostPlayers(pg::Connection& connection, PlayerKind kind);
+// The player whose way in this is (a key of this type, or a token's hash).
+std::optional<std::string> findHostPlayer(pg::Connection& connection, PlayerKind kind, const std::string& type,
+                                          const std::string& blob);
+
+}  // namespace save
