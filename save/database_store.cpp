@@ -34,7 +34,7 @@ constexpr const char* kVersion2[] = {
     "CREATE TABLE mossglen_ssh_keys ("
     " player integer PRIMARY KEY REFERENCES mossglen_players (id),"
     " key_type text NOT NULL CHECK (key_type ~ '^[a-z0-9@.-]{1,64}$'),"
-    " key_blob text NOT NULL UNIQUE CHECK (key_blob ~ '^[A-Za-z0-9+/=]{1,16384}$'),"
+    " key_blob text NOT NULL UNIQUE CHECK (key_blob ~ '^[A-Za-z0-9+/=]+$' AND length(key_blob) <= 16384),"
     " added timestamptz NOT NULL DEFAULT now())",
     "CREATE TABLE mossglen_web_players ("
     " player integer PRIMARY KEY REFERENCES mossglen_players (id),"

@@ -26,7 +26,7 @@ const KindTable& tableOf(PlayerKind kind) {
       "SELECT p.name FROM mossglen_ssh_keys k JOIN mossglen_players p ON p.id = k.player"
       " WHERE k.key_type = $1 AND k.key_blob = $2"};
   static const KindTable web{
-      "INSERT INTO mossglen_web_players (player, token_hash) VALUES ($1, $3)",
+      "INSERT INTO mossglen_web_players (player, token_hash) SELECT $1, $3 WHERE $2::text = ''",
       "DELETE FROM mossglen_web_players WHERE player = (SELECT id FROM mossglen_players WHERE name = $1)",
       "SELECT p.name, '', w.token_hash,"
       " coalesce(to_char((SELECT max(changed) FROM mossglen_files f WHERE f.player = p.id) AT TIME ZONE 'UTC',"

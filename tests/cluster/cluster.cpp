@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "save/database_store.h"
 #include "support/file_checks.h"
 
 namespace e2e {
@@ -110,8 +111,24 @@ std::string clusterMissing() {
   return missing;
 }
 
-GatewayHost::GatewayHost(std::filesystem::path folder, std::filesystem::path state, std::string origin)
-    : folder_(std::move(folder)), state_(std::move(state)), origin_(std::move(origin)) {}
+GatewayHost::GatewayHost(std::filesystem::path folder, std::filesystem::path state, std::string origin,
+                         std::string store)
+    : folder_(std::move(folder)), state_(std::move(state)), origin_(std::move(origin)), store_(std::move(store)) {}
+
+std::filesystem::path hostPlayersCommand() {
+  return std::filesystem::path(gameProgram()).parent_path() / "mossglen-host-players";
+}
+
+void importCharacter(const std::string& store, const std::filesystem::path& scratch, const std::string& name,
+                     const SavedCharacter& character) {
+  const std::filesystem::path folder = scratch / ("import-" + name);
+  saveCharacterIn(folder, character);
+  const CommandResult imported =
+      runCommand(shellQuote((std::filesystem::path(gameProgram()).parent_path() / "mossglen-store").string()) +
+                 " --store=" + shellQuote(store) + " --player=" + shellQuote(name) + " --import=" +
+                 shellQuote(folder.string()));
+  EXPECT_EQ(imported.status, 0) << imported.output;
+}
 
 GatewayHost::~GatewayHost() {
   if (pid_ > 0) stop();
@@ -123,9 +140,19 @@ bool GatewayHost::start() {
   for (int attempt = 0; attempt < 5 && pid_ < 0; ++attempt) {
     port_ = freePort();
     if (ownOrigin) origin_ = "http://127.0.0.1:" + std::to_string(port_);
-    const pid_t pid = spawn({node(), gatewayCommand(), "serve", "--state=" + state_.string(), "--listen=127.0.0.1",
-                             "--port=" + std::to_string(port_), "--game=" + gameProgram(), "--origin=" + origin_},
-                            folder_ / "gateway.log");
+    std::vector<std::string> command{node(),
+                                     gatewayCommand(),
+                                     "serve",
+                                     "--state=" + state_.string(),
+                                     "--listen=127.0.0.1",
+                                     "--port=" + std::to_string(port_),
+                                     "--game=" + gameProgram(),
+                                     "--origin=" + origin_};
+    if (!store_.empty()) {
+      command.push_back("--store=" + store_);
+      command.push_back("--host-players=" + hostPlayersCommand().string());
+    }
+    const pid_t pid = spawn(command, folder_ / "gateway.log");
     if (listening(pid, port_)) {
       pid_ = pid;
     } else if (::kill(pid, 0) == 0) {
@@ -137,8 +164,11 @@ bool GatewayHost::start() {
 }
 
 CommandResult GatewayHost::admin(const std::string& arguments) const {
+  const std::string database =
+      store_.empty() ? ""
+                     : " --store=" + shellQuote(store_) + " --host-players=" + shellQuote(hostPlayersCommand().string());
   return runCommand(shellQuote(node()) + " " + shellQuote(gatewayCommand()) + " " + arguments +
-                    " --state=" + shellQuote(state_.string()) + " --url=" + shellQuote(origin_));
+                    " --state=" + shellQuote(state_.string()) + " --url=" + shellQuote(origin_) + database);
 }
 
 std::string GatewayHost::addPlayer(const std::string& name) const {
@@ -256,6 +286,20 @@ std::map<std::string, std::string> HaproxyFront::serverStates() const {
 
 void ClusterTest::SetUp() {
   if (const std::string missing = clusterMissing(); !missing.empty()) GTEST_SKIP() << "missing: " << missing;
+  if (const std::string why = support::PgServer::unavailable(); !why.empty()) GTEST_SKIP() << why;
+  database = std::make_unique<support::PgServer>();
+  // The socket's folder as a URI's host: plain characters only, so that it
+  // may stand in a key's command line.
+  store = "postgresql://mossglen@";
+  for (const char c : database->folder().string()) store += c == '/' ? std::string("%2F") : std::string(1, c);
+  store += "/postgres";
+  {
+    save::pg::Connection connection = save::connectToStore(store);
+    save::upgradeSchema(connection);
+  }
+  // sshd runs the keys' command as an account of its own: as root, the
+  // unprivileged account the database server runs as.
+  const std::string keysUser = ::geteuid() == 0 ? "mossglen-test" : runCommand("id -un").output;
   // One host key for both SSH hosts, as a front needs.
   const std::filesystem::path hostKey = folder.path() / "host_key";
   ASSERT_EQ(runCommand("ssh-keygen -q -t ed25519 -N '' -C cluster -f " + shellQuote(hostKey.string())).status, 0);
@@ -265,10 +309,10 @@ void ClusterTest::SetUp() {
   for (std::size_t i = 0; i < 2; ++i) {
     ssh_[i] = std::make_unique<SshHost>();
     ssh_[i]->useHostKey(hostKey);
-    ssh_[i]->usePlayers(folder.path() / "players");
+    ssh_[i]->useStore(store, keysUser.substr(0, keysUser.find('\n')));
     ASSERT_TRUE(ssh_[i]->start()) << ssh_[i]->error();
-    gateways_[i] = std::make_unique<GatewayHost>(folder.path() / ("gateway" + std::to_string(i + 1)),
-                                                 folder.path() / "web-state", front->origin());
+    const std::filesystem::path gatewayFolder = folder.path() / ("gateway" + std::to_string(i + 1));
+    gateways_[i] = std::make_unique<GatewayHost>(gatewayFolder, gatewayFolder / "state", front->origin(), store);
     ASSERT_TRUE(gateways_[i]->start()) << gateways_[i]->error();
   }
   ASSERT_TRUE(front->start({ssh(0).port(), ssh(1).port()}, {gateway(0).port(), gateway(1).port()}))
@@ -316,9 +360,28 @@ std::unique_ptr<TmuxSession> ClusterTest::sshPlayer(const std::filesystem::path&
   return std::make_unique<TmuxSession>(folder.path(), ssh(0).sshThrough(front->sshPort(), key));
 }
 
-std::string webPlayerCommand(const std::string& origin, const std::string& token) {
-  return "NODE_PATH=" + shellQuote(fromEnvironment("NODE_PATH")) + " exec " + shellQuote(node()) + " " +
-         shellQuote(webPlayerScript().string()) + " " + shellQuote(origin) + " " + shellQuote(token);
+std::string webPlayerCommand(const std::string& origin, const std::string& token, const std::string& target) {
+  return "NODE_PATH=" + shellQuote(fromEnvironment("NODE_PATH")) + " " + shellQuote(node()) + " " +
+         shellQuote(webPlayerScript().string()) + " " + shellQuote(origin) + " " + shellQuote(token) +
+         (target.empty() ? "" : " " + shellQuote(target));
+}
+
+std::unique_ptr<TmuxSession> ClusterTest::sshPlayerOn(int host, const std::filesystem::path& key) const {
+  return std::make_unique<TmuxSession>(folder.path(), ssh(host).ssh(key));
+}
+
+std::unique_ptr<TmuxSession> ClusterTest::webPlayerOn(int host, const std::string& token) const {
+  return std::make_unique<TmuxSession>(
+      folder.path(), webPlayerCommand(front->origin(), token, "http://127.0.0.1:" + std::to_string(gateway(host).port())));
+}
+
+int ClusterTest::gameLocks() const {
+  save::pg::Connection connection = save::connectToStore(store);
+  return std::stoi(std::string(
+      connection
+          .exec("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND classid = $1 AND granted",
+                {save::pg::Param::text(std::to_string(save::kLockClass))})
+          .value(0, 0)));
 }
 
 std::unique_ptr<TmuxSession> ClusterTest::webPlayer(const std::string& token) const {

@@ -1,13 +1,10 @@
 // A cluster of two game hosts behind HAProxy, all on 127.0.0.1 with free
-// ports, for the cluster tests: two sshd (each an SshHost with the host
-// snippet, showing one shared host key) and two browser gateways, each host
-// with its own folder, and one HAProxy in front, running the example
-// configuration of host/haproxy.cfg with only its addresses changed.
-//
-// The hosts share their players' games through one players' folder (the
-// SSH hosts) and one gateway state folder (the gateways) on this machine,
-// whose locks hold across processes here as the database's hold across
-// machines.
+// ports, for the cluster tests: one PostgreSQL server (a PgServer) holding
+// the players and their games, two sshd (each an SshHost with the host
+// snippet, showing one shared host key, reading keys from the database) and
+// two browser gateways over the same database, each host with its own
+// folder, and one HAProxy in front, running the example configuration of
+// host/haproxy.cfg with only its addresses changed.
 //
 // Offered to: the tests in tests/cluster/. Every process is started here
 // and stopped by its pid; folders are kept when a test failed.
@@ -24,8 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "e2e/saved_game.h"
 #include "e2e/tmux_session.h"
 #include "host/ssh_host.h"
+#include "support/pg_server.h"
 #include "support/test_folder.h"
 
 namespace e2e {
@@ -33,8 +32,9 @@ namespace e2e {
 // The programs a cluster needs beyond an SSH host's; "" when all are there.
 std::string clusterMissing();
 
-// The shell command of a web player of the gateway at `origin`.
-std::string webPlayerCommand(const std::string& origin, const std::string& token);
+// The shell command of a web player of the gateway at `origin`, reached
+// at `target` (the origin itself unless given).
+std::string webPlayerCommand(const std::string& origin, const std::string& token, const std::string& target = "");
 
 // Runs until `ready` holds or `limit` passes; whether it held.
 bool pollUntil(const std::function<bool()>& ready, std::chrono::milliseconds limit);
@@ -44,8 +44,9 @@ class GatewayHost {
  public:
   // `state` is the gateway's state folder; `origin` the address players
   // open (HAProxy's), from which the page's WebSocket must come; "" for
-  // the gateway's own address.
-  GatewayHost(std::filesystem::path folder, std::filesystem::path state, std::string origin);
+  // the gateway's own address. With a `store`, the players and their games
+  // are in that game database.
+  GatewayHost(std::filesystem::path folder, std::filesystem::path state, std::string origin, std::string store = "");
   ~GatewayHost();
   GatewayHost(const GatewayHost&) = delete;
   GatewayHost& operator=(const GatewayHost&) = delete;
@@ -73,10 +74,18 @@ class GatewayHost {
   std::filesystem::path folder_;
   std::filesystem::path state_;
   std::string origin_;
+  std::string store_;
   std::string error_;
   pid_t pid_ = -1;
   int port_ = 0;
 };
+
+// The game's commands for the game database, beside the game in the build.
+std::filesystem::path hostPlayersCommand();
+// Puts a saved character into the database as the player `name` (through
+// mossglen-store --import, from a folder made in `scratch`).
+void importCharacter(const std::string& store, const std::filesystem::path& scratch, const std::string& name,
+                     const SavedCharacter& character);
 
 // HAProxy in front of the hosts.
 class HaproxyFront {
@@ -124,12 +133,20 @@ class ClusterTest : public ::testing::Test {
   // player with the token.
   std::unique_ptr<TmuxSession> sshPlayer(const std::filesystem::path& key) const;
   std::unique_ptr<TmuxSession> webPlayer(const std::string& token) const;
+  // The same straight to one host, not through HAProxy.
+  std::unique_ptr<TmuxSession> sshPlayerOn(int host, const std::filesystem::path& key) const;
+  std::unique_ptr<TmuxSession> webPlayerOn(int host, const std::string& token) const;
+
+  // The advisory locks of games held in the database now.
+  int gameLocks() const;
 
   // Host 0 or 1.
   SshHost& ssh(int host) const { return *ssh_[static_cast<std::size_t>(host)]; }
   GatewayHost& gateway(int host) const { return *gateways_[static_cast<std::size_t>(host)]; }
 
   support::TestFolder folder{"mossglen-cluster-"};
+  std::unique_ptr<support::PgServer> database;
+  std::string store;  // the database as a URI of plain characters
   std::array<std::unique_ptr<SshHost>, 2> ssh_;
   std::array<std::unique_ptr<GatewayHost>, 2> gateways_;
   std::unique_ptr<HaproxyFront> front;

@@ -4,7 +4,7 @@
 // square and the stats screen (which saves) a key every 100 ms for
 // MOSSGLEN_CLUSTER_LOAD_SECONDS (3 by default, at most 60). Then the same
 // players on one host with its own folders, reached straight, with no
-// HAProxy. The test fails on any failure; the figures (key to screen,
+// HAProxy and no database. The test fails on any failure; the figures (key to screen,
 // memory of each host's servers and of each game) are printed for reading.
 #include <gtest/gtest.h>
 
@@ -97,24 +97,23 @@ TEST_F(ClusterLoad, PlayersThroughHaproxyOnBothHostsBesideOneHostWithFolders) {
     const std::string name = "player" + std::to_string(i);
     const SavedCharacter character = characterNamed("Hero" + std::to_string(i));
     if (i % 2 == 0) {
+      importCharacter(store, folder.path(), name, character);
       const auto key = ssh(0).addPlayer(name);
       ASSERT_FALSE(key.empty());
-      ASSERT_EQ(ssh(1).admin("add " + name + " " + shellQuote(key.string() + ".pub")).status, 0);
-      ssh(0).saveCharacter(name, character);
       cluster.push_back("exec " + ssh(0).sshThrough(front->sshPort(), key, "-tt"));
       const auto singleKey = single.addPlayer(name);
       ASSERT_FALSE(singleKey.empty());
       single.saveCharacter(name, character);
       alone.push_back("exec " + single.ssh(singleKey, "-tt"));
     } else {
+      importCharacter(store, folder.path(), name, character);
       const std::string token = gateway(0).addPlayer(name);
       ASSERT_FALSE(token.empty());
-      saveCharacterIn(gateway(0).gameFolder(name), character);
-      cluster.push_back(webPlayerCommand(front->origin(), token));
+      cluster.push_back("exec " + webPlayerCommand(front->origin(), token));
       const std::string singleToken = singleGateway.addPlayer(name);
       ASSERT_FALSE(singleToken.empty());
       saveCharacterIn(singleGateway.gameFolder(name), character);
-      alone.push_back(webPlayerCommand(singleGateway.origin(), singleToken));
+      alone.push_back("exec " + webPlayerCommand(singleGateway.origin(), singleToken));
     }
   }
 
@@ -141,7 +140,7 @@ TEST_F(ClusterLoad, PlayersThroughHaproxyOnBothHostsBesideOneHostWithFolders) {
   std::printf("%d players at once (%d over ssh, %d on the web) for %d s, a key every %lld ms each; %ld processors\n",
               players, (players + 1) / 2, players / 2, seconds, static_cast<long long>(kLoadKeyEvery.count()),
               ::sysconf(_SC_NPROCESSORS_ONLN));
-  print("two hosts through HAProxy, shared folders", throughHaproxy);
+  print("two hosts through HAProxy, games in PostgreSQL", throughHaproxy);
   printMemory("two hosts:", clusterMemory);
   print("one host with its own folders, no HAProxy", oneHost);
   printMemory("one host:", singleMemory);

@@ -1,13 +1,16 @@
-// Two hosts behind HAProxy: a player lands on either, a host killed in the
+// Two hosts behind HAProxy over one game database: a host killed in the
 // middle of a game sends its players' next connection to the other host
 // with the last save, and one player cannot play on both hosts at once.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "cluster.h"
 #include "e2e/journey.h"
+#include "save/database_store.h"
 
 namespace e2e {
 namespace {
@@ -49,13 +52,8 @@ void startsWithTheSavedCharacter(const TmuxSession& game, const std::string& nam
 
 class ClusterFailover : public ClusterTest {
  protected:
-  // An SSH player known to both hosts; the key's path.
-  std::filesystem::path sshPlayerOnBoth(const std::string& name) {
-    const std::filesystem::path key = ssh(0).addPlayer(name);
-    const SshHost::Admin added = ssh(1).admin("add " + shellQuote(name) + " " + shellQuote(key.string() + ".pub"));
-    EXPECT_EQ(added.status, 0) << added.output;
-    return key;
-  }
+  // An SSH player, added on the first host: the database has it for both.
+  std::filesystem::path sshPlayerOnBoth(const std::string& name) { return ssh(0).addPlayer(name); }
 
   // Kills the host that plays now (`kill(i)`), reconnects with `connect`
   // and checks that the new game runs on the other host with the character:
@@ -63,21 +61,31 @@ class ClusterFailover : public ClusterTest {
   template <typename Kill, typename Connect, typename Playing>
   double failOver(const TmuxSession& game, const std::string& name, int dead, Kill kill, Connect connect,
                   Playing playingHost, const char* evidence) {
+    EXPECT_EQ(gameLocks(), 1);
+    // HAProxy's checks take the dead host out for new players, watched
+    // while the player comes back.
+    std::atomic<double> toDown{-1};
     const auto killed = Clock::now();
     kill(dead);
-    EXPECT_TRUE(game.waitForExit() >= 0) << "the player's client did not end with its host: " << game.pane();
-    showEvidence(evidence, game.pane());
+    std::thread watch([&] {
+      if (pollUntil([&] { return front->serverStates().size() == 4 && !allUp(); }, kScreenWait)) {
+        toDown = millisecondsSince(killed);
+      }
+    });
+    // The game's session, and its lock, end with the game's process.
+    EXPECT_TRUE(pollUntil([&] { return gameLocks() == 0; }, std::chrono::seconds(save::kDeadHostBound)));
+    const double toUnlocked = millisecondsSince(killed);
     const auto again = connect();
     EXPECT_TRUE(again->waitFor(" Today's Weather")) << again->pane();
     const double toNewGame = millisecondsSince(killed);
     EXPECT_EQ(playingHost(), 1 - dead) << "the new game is not on the host that lives";
     startsWithTheSavedCharacter(*again, name);
-    // HAProxy's checks take the dead host out for new players too.
-    const double toDown = pollUntil([&] { return front->serverStates().size() == 4 && !allUp(); }, kScreenWait)
-                              ? millisecondsSince(killed)
-                              : -1;
-    std::printf("kill to a new game on the other host: %.0f ms; to HAProxy's check marking the host down: %.0f ms\n",
-                toNewGame, toDown);
+    EXPECT_TRUE(game.waitForExit() >= 0) << "the player's client did not end with its host: " << game.pane();
+    showEvidence(evidence, game.pane());
+    watch.join();
+    std::printf("kill to: the lock gone %.0f ms, a new game on the other host %.0f ms, HAProxy's check marking the "
+                "host down %.0f ms\n",
+                toUnlocked, toNewGame, toDown.load());
     again->type("q");
     EXPECT_EQ(again->waitForExit(), 0) << again->pane();
     return toNewGame;
@@ -108,7 +116,10 @@ TEST_F(ClusterFailover, AGatewayKilledMidGameTheNextConnectionPlaysTheLastSaveOn
 
 class ClusterOneGame : public ClusterFailover {};
 
-constexpr const char* kLockMessage = "mossglen: another game is running in this folder; finish it first.";
+// The game's own refusal of a second game of a player in the database.
+std::string lockMessage(const std::string& player) {
+  return "mossglen: another game of " + player + " is running; finish it first.";
+}
 
 TEST_F(ClusterOneGame, TheSamePlayerOnBothSshHostsAtOnceTheSecondIsRefused) {
   const auto key = sshPlayerOnBoth("carol");
@@ -118,7 +129,7 @@ TEST_F(ClusterOneGame, TheSamePlayerOnBothSshHostsAtOnceTheSecondIsRefused) {
   ASSERT_GE(playingHost, 0);
   // HAProxy sends the next connection to the host with fewer: the other.
   const auto second = sshPlayer(key);
-  ASSERT_TRUE(second->waitFor(kLockMessage)) << second->pane();
+  ASSERT_TRUE(second->waitFor(lockMessage("carol"))) << second->pane();
   EXPECT_NE(ssh(1 - playingHost).log().find("Accepted publickey"), std::string::npos)
       << "the second connection did not reach the other host";
   EXPECT_EQ(second->waitForExit(), 1) << second->pane();
@@ -134,7 +145,7 @@ TEST_F(ClusterOneGame, TheSamePlayerOnBothGatewaysAtOnceTheSecondIsRefused) {
   const int playingHost = gatewayPlaying();
   ASSERT_GE(playingHost, 0);
   const auto second = webPlayer(token);
-  ASSERT_TRUE(second->waitFor(kLockMessage)) << second->pane();
+  ASSERT_TRUE(second->waitFor(lockMessage("dave"))) << second->pane();
   EXPECT_NE(gateway(1 - playingHost).log().find("dave connected"), std::string::npos)
       << "the second page did not reach the other gateway";
   EXPECT_TRUE(second->waitFor("The game has ended.")) << second->pane();

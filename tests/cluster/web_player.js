@@ -7,14 +7,17 @@
 // it prints the reason the page would show and exits: 0 after "The game has
 // ended.", 1 otherwise.
 //
-//   web_player.js ORIGIN TOKEN     e.g. http://127.0.0.1:8080 Qm9...
+//   web_player.js ORIGIN TOKEN [TARGET]     e.g. http://127.0.0.1:8080 Qm9...
+//
+// TARGET, when given, is the address reached (one gateway behind the
+// front), while the page still comes from ORIGIN.
 'use strict';
 
 const WebSocket = require('ws');
 
-const [origin, token] = process.argv.slice(2);
+const [origin, token, target = origin] = process.argv.slice(2);
 if (!origin || token === undefined) {
-  process.stderr.write('usage: web_player.js ORIGIN TOKEN\n');
+  process.stderr.write('usage: web_player.js ORIGIN TOKEN [TARGET]\n');
   process.exit(2);
 }
 
@@ -24,13 +27,13 @@ function leave(text, status) {
 }
 
 async function main() {
-  const answer = await fetch(`${origin}/session`, { method: 'POST', headers: { Origin: origin }, body: token });
+  const answer = await fetch(`${target}/session`, { method: 'POST', headers: { Origin: origin }, body: token });
   if (answer.status !== 204) {
     leave((await answer.text()).trim() || `the game server answered ${answer.status}`, 1);
     return;
   }
   const cookie = (answer.headers.get('set-cookie') || '').split(';')[0];
-  const socket = new WebSocket(`${origin.replace(/^http/, 'ws')}/play`, { headers: { Origin: origin, Cookie: cookie } });
+  const socket = new WebSocket(`${target.replace(/^http/, 'ws')}/play`, { headers: { Origin: origin, Cookie: cookie } });
   socket.on('message', (data, isBinary) => {
     if (!isBinary) return;
     process.stdout.write(data);

@@ -147,8 +147,18 @@ bool SshHost::start() {
   const std::filesystem::path scripts = hostScripts();
   std::string snippet = fileBytes(scripts / "sshd-mossglen.conf");
   // The snippet as installed, for this test's account and keys.
+  // A host over the game database asks its command for each key; sshd
+  // expands % in the command's arguments, so a % of the store is doubled.
+  std::string keysFrom = "\tAuthorizedKeysFile " + keys().string();
+  if (!store_.empty()) {
+    std::string escaped;
+    for (const char c : store_) escaped += c == '%' ? std::string("%%") : std::string(1, c);
+    keysFrom = "\tAuthorizedKeysFile none\n\tAuthorizedKeysCommand " + (scripts / "mossglen-authorized-keys").string() +
+               " --store=" + escaped + " --players=" + players().string() + " %t %k\n\tAuthorizedKeysCommandUser " +
+               keysUser_;
+  }
   if (!replaceLine(snippet, "Match User ", "Match User " + user_) ||
-      !replaceLine(snippet, "\tAuthorizedKeysFile ", "\tAuthorizedKeysFile " + keys().string())) {
+      !replaceLine(snippet, "\tAuthorizedKeysFile ", keysFrom)) {
     error_ = "the snippet " + (scripts / "sshd-mossglen.conf").string() + " has no Match User or AuthorizedKeysFile line";
     return false;
   }
@@ -288,7 +298,8 @@ std::filesystem::path SshHost::addPlayer(const std::string& name) {
 SshHost::Admin SshHost::admin(const std::string& arguments) const {
   const CommandResult result =
       runCommand(shellQuote((hostScripts() / "mossglen-players").string()) + " --keys=" + shellQuote(keys().string()) +
-                 " --players=" + shellQuote(players().string()) + " " + arguments + " 2>&1");
+                 (store_.empty() ? "" : " --store=" + shellQuote(store_)) + " --players=" + shellQuote(players().string()) +
+                 " " + arguments + " 2>&1");
   return {result.status, result.output};
 }
 

@@ -56,6 +56,13 @@ class SshHost {
   // must; and keeps its players in `folder` instead of its own.
   void useHostKey(const std::filesystem::path& key) { sharedHostKey_ = key; }
   void usePlayers(const std::filesystem::path& folder) { sharedPlayers_ = folder; }
+  // Before start: the players' keys and games are in the game database
+  // `store` (a URI of plain characters): sshd asks mossglen-authorized-keys
+  // for the keys, run as `keysUser`, and the admin command keeps them there.
+  void useStore(const std::string& store, const std::string& keysUser) {
+    store_ = store;
+    keysUser_ = keysUser;
+  }
 
   // Starts sshd; false (with a message in `error()`) when it did not come up.
   bool start();
@@ -119,6 +126,8 @@ class SshHost {
   int port_ = 0;
   std::filesystem::path sharedHostKey_;
   std::filesystem::path sharedPlayers_;
+  std::string store_;
+  std::string keysUser_;
 };
 
 }  // namespace e2e

@@ -27,6 +27,12 @@ Common options:
   --state=DIR              the gateway's folder: players.json and the games
                            (default $XDG_STATE_HOME/mossglen-web, or
                            ~/.local/state/mossglen-web)
+  --store=URI              keep the players and their games in the game
+                           database instead (service=NAME or a libpq URI),
+                           shared by every gateway and SSH host of it
+  --host-players=PROGRAM   the game's command for the database's players
+                           (default $MOSSGLEN_WEB_HOST_PLAYERS, else
+                           /usr/libexec/mossglen/mossglen-host-players)
   --url=URL                the address players open, in printed links
                            (default http://127.0.0.1:8080)
 `;
@@ -48,7 +54,12 @@ class UsageError extends Error {}
 // { command, name, options } from the arguments after the program's name.
 function parseCommandLine(argv) {
   const [command, ...rest] = argv;
-  const options = { stateFolder: defaultStateFolder(), game: process.env.MOSSGLEN_WEB_GAME || 'mossglen', url: 'http://127.0.0.1:8080' };
+  const options = {
+    stateFolder: defaultStateFolder(),
+    game: process.env.MOSSGLEN_WEB_GAME || 'mossglen',
+    hostPlayers: process.env.MOSSGLEN_WEB_HOST_PLAYERS || '/usr/libexec/mossglen/mossglen-host-players',
+    url: 'http://127.0.0.1:8080',
+  };
   const words = [];
   for (const argument of rest) {
     const match = /^--([a-z-]+)=(.*)$/s.exec(argument);
@@ -66,6 +77,8 @@ function parseCommandLine(argv) {
     } else if (key === 'listen') options.host = value;
     else if (key === 'origin') (options.origins ||= []).push(new URL(value).origin);
     else if (key === 'game') options.game = value;
+    else if (key === 'store' && value !== '') options.store = value;
+    else if (key === 'host-players') options.hostPlayers = value;
     else if (key === 'state') options.stateFolder = path.resolve(value);
     else if (key === 'url') options.url = value.replace(/\/+$/, '');
     else throw new UsageError(`unknown option --${key}`);

@@ -20,4 +20,10 @@ function gameLaunch(program, folder) {
   return { file: program, args: [`--folder=${folder}`], cwd: '/', env: gameEnvironment(folder) };
 }
 
-module.exports = { gameLaunch, gameEnvironment };
+// The game plays the player's files in the game database; HOME is the
+// gateway's state folder.
+function databaseGameLaunch(program, store, name, home) {
+  return { file: program, args: [`--store=${store}`, `--player=${name}`], cwd: '/', env: gameEnvironment(home) };
+}
+
+module.exports = { gameLaunch, databaseGameLaunch, gameEnvironment };

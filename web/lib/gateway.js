@@ -12,7 +12,8 @@ const http = require('node:http');
 const { WebSocketServer } = require('ws');
 
 const { playerCookie, setPlayerCookie, clearPlayerCookie } = require('./cookies');
-const { gameLaunch } = require('./game_launch');
+const { DatabasePlayers } = require('./database_players');
+const { gameLaunch, databaseGameLaunch } = require('./game_launch');
 const { GameSession } = require('./game_session');
 const { PAGE_FILES } = require('./page_files');
 const { Players } = require('./players');
@@ -54,13 +55,20 @@ const DEFAULTS = {
   highWater: 256 * 1024,
   lowWater: 64 * 1024,
   hangUpGrace: 3000,
+  // With the players in the game database: how often the gateway looks for
+  // players removed (on any gateway) whose games it still runs.
+  removalCheck: 2000,
 };
 
 class Gateway {
   // options: DEFAULTS, and stateFolder and game (the program) always.
   constructor(options) {
     this.options = { ...DEFAULTS, ...options };
-    this.players = new Players(this.options.stateFolder);
+    // In the game database (--store) every gateway of it shares the players.
+    this.players = this.options.store
+      ? new DatabasePlayers(this.options.store, this.options.hostPlayers)
+      : new Players(this.options.stateFolder);
+    this.lookingUp = 0;
     this.sockets = new Set();
     this.sessions = new Set();
     this.pageFiles = new Map(
@@ -84,6 +92,7 @@ class Gateway {
         const host = this.options.host.includes(':') ? `[${this.options.host}]` : this.options.host;
         this.origins = new Set(this.options.origins || [`http://${host}:${port}`, `http://localhost:${port}`]);
         this.secureCookie = [...this.origins].every((origin) => origin.startsWith('https:'));
+        if (this.options.store) this.removalTimer = setInterval(() => this.endRemovedPlayers(), this.options.removalCheck);
         resolve(port);
       });
     });
@@ -92,6 +101,7 @@ class Gateway {
   // Stops listening, hangs up on every game and resolves once all have ended.
   async stop() {
     this.stopping = true;
+    clearInterval(this.removalTimer);
     this.server.close();
     for (const socket of this.sockets) socket.close(REFUSALS.stopping.code, REFUSALS.stopping.text);
     await Promise.all([...this.sessions].map((session) => session.end()));
@@ -154,10 +164,10 @@ class Gateway {
         request.destroy();
       }
     });
-    request.on('end', () => {
+    request.on('end', async () => {
       if (tooLong) return;
       const token = body.trim();
-      if (this.playerOf(token) === null) {
+      if ((await this.playerOf(token)) === null) {
         refuse(403, REFUSALS.unknownPlayer.text);
         return;
       }
@@ -185,10 +195,25 @@ class Gateway {
   connect(socket, request) {
     const refuse = (refusal) => socket.close(refusal.code, refusal.text);
     if (this.stopping) return refuse(REFUSALS.stopping);
-    if (this.sockets.size >= this.options.maxConnections) return refuse(REFUSALS.full);
+    if (this.sockets.size + this.lookingUp >= this.options.maxConnections) return refuse(REFUSALS.full);
     const token = playerCookie(request.headers.cookie);
     if (token === null || token === '') return refuse(REFUSALS.noPlayer);
-    const name = this.playerOf(token);
+    const found = this.playerOf(token);
+    if (!(found instanceof Promise)) return this.admit(socket, found);
+    // A lookup in the game database takes a moment; its place is held
+    // meanwhile, and a page gone by then starts no game.
+    this.lookingUp += 1;
+    return found.then((name) => {
+      this.lookingUp -= 1;
+      if (this.stopping) return refuse(REFUSALS.stopping);
+      if (socket.readyState !== socket.OPEN) return null;
+      return this.admit(socket, name);
+    });
+  }
+
+  // Starts the game of the player `name` (null: nobody) on the socket.
+  admit(socket, name) {
+    const refuse = (refusal) => socket.close(refusal.code, refusal.text);
     if (name === null) return refuse(REFUSALS.unknownPlayer);
     // Pages open now: a game still ending after its page closed counts no more.
     const ofPlayer = [...this.sessions].filter((session) => session.player === name && session.socket.readyState === session.socket.OPEN).length;
@@ -197,7 +222,9 @@ class Gateway {
     this.sockets.add(socket);
     socket.on('close', () => this.sockets.delete(socket));
     socket.on('error', () => socket.terminate());
-    const launch = gameLaunch(this.options.game, this.players.folderOf(name));
+    const launch = this.options.store
+      ? databaseGameLaunch(this.options.game, this.options.store, name, this.options.stateFolder)
+      : gameLaunch(this.options.game, this.players.folderOf(name));
     let session;
     try {
       session = this.startGame(socket, launch, name);
@@ -220,14 +247,40 @@ class Gateway {
     return session;
   }
 
-  // The player holding the token, or null. A players file that cannot be
-  // read lets nobody in, and says why in the log.
+  // The player holding the token, or null; a promise of it when the
+  // players are in the game database. Players that cannot be read let
+  // nobody in, and the log says why.
   playerOf(token) {
-    try {
-      return this.players.nameOf(token);
-    } catch (error) {
+    const unreadable = (error) => {
       this.log(`cannot read ${this.players.file}: ${error.message}`);
       return null;
+    };
+    try {
+      const found = this.players.nameOf(token);
+      return found instanceof Promise ? found.catch(unreadable) : found;
+    } catch (error) {
+      return unreadable(error);
+    }
+  }
+
+  // Hangs up on the games of players no longer in the game database: a
+  // player removed on any gateway loses the game within `removalCheck` ms
+  // (and the game's own hang-up), keeping its last save.
+  async endRemovedPlayers() {
+    if (this.checkingRemovals || this.sessions.size === 0) return;
+    this.checkingRemovals = true;
+    try {
+      const names = await this.players.currentNames();
+      for (const session of this.sessions) {
+        if (names.has(session.player) || session.hungUp) continue;
+        this.log(`${session.player} was removed; ending the game (pid ${session.pid})`);
+        session.close(REFUSALS.removed);
+        session.hangUp();
+      }
+    } catch (error) {
+      this.log(`cannot check for removed players: ${error.message}`);
+    } finally {
+      this.checkingRemovals = false;
     }
   }
 }

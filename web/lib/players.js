@@ -95,4 +95,4 @@ class Players {
   }
 }
 
-module.exports = { Players, hashToken };
+module.exports = { Players, hashToken, NAME_PATTERN, TOKEN_PATTERN };

@@ -15,6 +15,7 @@ const REFUSALS = {
   gameNotStarted: { code: 1011, text: 'The game could not be started. Try again later.' },
   stopping: { code: 1001, text: 'The game server is stopping.' },
   gameEnded: { code: 1000, text: 'The game has ended.' },
+  removed: { code: 4410, text: 'This player was removed: the game has ended with its last save.' },
 };
 
 module.exports = { REFUSALS };
