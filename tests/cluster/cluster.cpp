@@ -361,7 +361,7 @@ std::unique_ptr<TmuxSession> ClusterTest::sshPlayer(const std::filesystem::path&
 }
 
 std::string webPlayerCommand(const std::string& origin, const std::string& token, const std::string& target) {
-  return "NODE_PATH=" + shellQuote(fromEnvironment("NODE_PATH")) + " " + shellQuote(node()) + " " +
+  return "env NODE_PATH=" + shellQuote(fromEnvironment("NODE_PATH")) + " " + shellQuote(node()) + " " +
          shellQuote(webPlayerScript().string()) + " " + shellQuote(origin) + " " + shellQuote(token) +
          (target.empty() ? "" : " " + shellQuote(target));
 }
