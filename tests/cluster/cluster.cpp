@@ -284,6 +284,34 @@ std::map<std::string, std::string> HaproxyFront::serverStates() const {
   return states;
 }
 
+void createCharacter(const TmuxSession& game, const std::string& name) {
+  ASSERT_TRUE(game.waitFor("Press a key, bub")) << game.pane();
+  game.type("y");
+  ASSERT_TRUE(game.waitFor("What's your name bub?")) << game.pane();
+  game.type(name);
+  game.press("Enter");
+  ASSERT_TRUE(game.waitFor(name + "? Are you sure?")) << game.pane();
+  game.type("y");
+  ASSERT_TRUE(game.waitFor("(F/M)")) << game.pane();
+  game.type("f");
+  ASSERT_TRUE(game.waitFor("Ya want these?")) << game.pane();
+  game.type("y");
+  ASSERT_TRUE(game.waitFor("<MORE>")) << game.pane();
+  game.type(" ");
+  ASSERT_TRUE(game.waitFor(name + "'s Stats")) << game.pane();
+  game.type(" ");
+  ASSERT_TRUE(game.waitFor("Your choice, " + name + "?")) << game.pane();
+}
+
+// A later start of `name`: the weather, the stats of its last save, the town.
+void startsWithTheSavedCharacter(const TmuxSession& game, const std::string& name) {
+  ASSERT_TRUE(game.waitFor(" Today's Weather")) << game.pane();
+  game.type(" ");
+  ASSERT_TRUE(game.waitFor(name + "'s Stats")) << game.pane();
+  game.type(" ");
+  ASSERT_TRUE(game.waitFor("Your choice, " + name + "?")) << game.pane();
+}
+
 void ClusterTest::SetUp() {
   if (const std::string missing = clusterMissing(); !missing.empty()) GTEST_SKIP() << "missing: " << missing;
   if (const std::string why = support::PgServer::unavailable(); !why.empty()) GTEST_SKIP() << why;

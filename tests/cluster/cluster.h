@@ -118,6 +118,11 @@ class HaproxyFront {
   int webPort_ = 0;
 };
 
+// From a new game's first screen to the town square of `name`.
+void createCharacter(const TmuxSession& game, const std::string& name);
+// A later start of `name`: the weather, the stats of its last save, the town.
+void startsWithTheSavedCharacter(const TmuxSession& game, const std::string& name);
+
 class ClusterTest : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -2,7 +2,8 @@
 // players (20 by default, at most 200), half over SSH and half through the
 // web player, spread by HAProxy over both hosts, each going between the town
 // square and the stats screen (which saves) a key every 100 ms for
-// MOSSGLEN_CLUSTER_LOAD_SECONDS (3 by default, at most 60). Then the same
+// MOSSGLEN_CLUSTER_LOAD_SECONDS (3 by default, at most 60), once all have
+// arrived (over about 10 s). Then the same
 // players on one host with its own folders, reached straight, with no
 // HAProxy and no database. The test fails on any failure; the figures (key to screen,
 // memory of each host's servers and of each game) are printed for reading.
@@ -117,13 +118,16 @@ TEST_F(ClusterLoad, PlayersThroughHaproxyOnBothHostsBesideOneHostWithFolders) {
     }
   }
 
+  // Players arrive over about 10 s, not all in the same instant: the
+  // figures are of the keys once all are there.
+  const auto spacing = std::chrono::milliseconds(10000 / players);
   std::vector<HostMemory> clusterMemory;
-  const Crowd throughHaproxy = crowd(cluster, seconds, ssh(0).sshdPid(), [&] {
-    clusterMemory = {memoryOfHost(ssh(0), gateway(0)), memoryOfHost(ssh(1), gateway(1))};
-  });
+  const Crowd throughHaproxy = crowd(
+      cluster, seconds, ssh(0).sshdPid(),
+      [&] { clusterMemory = {memoryOfHost(ssh(0), gateway(0)), memoryOfHost(ssh(1), gateway(1))}; }, spacing);
   std::vector<HostMemory> singleMemory;
-  const Crowd oneHost =
-      crowd(alone, seconds, single.sshdPid(), [&] { singleMemory = {memoryOfHost(single, singleGateway)}; });
+  const Crowd oneHost = crowd(
+      alone, seconds, single.sshdPid(), [&] { singleMemory = {memoryOfHost(single, singleGateway)}; }, spacing);
 
   for (const Crowd* run : {&throughHaproxy, &oneHost}) {
     for (std::size_t i = 0; i < run->runs.size(); ++i) {

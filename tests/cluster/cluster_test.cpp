@@ -21,34 +21,6 @@ double millisecondsSince(Clock::time_point from) {
   return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
 }
 
-// From a new game's first screen to the town square of `name`.
-void createCharacter(const TmuxSession& game, const std::string& name) {
-  ASSERT_TRUE(game.waitFor("Press a key, bub")) << game.pane();
-  game.type("y");
-  ASSERT_TRUE(game.waitFor("What's your name bub?")) << game.pane();
-  game.type(name);
-  game.press("Enter");
-  ASSERT_TRUE(game.waitFor(name + "? Are you sure?")) << game.pane();
-  game.type("y");
-  ASSERT_TRUE(game.waitFor("(F/M)")) << game.pane();
-  game.type("f");
-  ASSERT_TRUE(game.waitFor("Ya want these?")) << game.pane();
-  game.type("y");
-  ASSERT_TRUE(game.waitFor("<MORE>")) << game.pane();
-  game.type(" ");
-  ASSERT_TRUE(game.waitFor(name + "'s Stats")) << game.pane();
-  game.type(" ");
-  ASSERT_TRUE(game.waitFor("Your choice, " + name + "?")) << game.pane();
-}
-
-// A later start of `name`: the weather, then the stats the last save holds.
-void startsWithTheSavedCharacter(const TmuxSession& game, const std::string& name) {
-  ASSERT_TRUE(game.waitFor(" Today's Weather")) << game.pane();
-  game.type(" ");
-  ASSERT_TRUE(game.waitFor(name + "'s Stats")) << game.pane();
-  game.type(" ");
-  ASSERT_TRUE(game.waitFor("Your choice, " + name + "?")) << game.pane();
-}
 
 class ClusterFailover : public ClusterTest {
  protected:

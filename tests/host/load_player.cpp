@@ -88,7 +88,8 @@ PlayerRun play(const std::string& command, std::latch& arrived, std::latch& go, 
   return run;
 }
 
-Crowd crowd(const std::vector<std::string>& commands, int seconds, pid_t server, const std::function<void()>& midway) {
+Crowd crowd(const std::vector<std::string>& commands, int seconds, pid_t server, const std::function<void()>& midway,
+            std::chrono::milliseconds spacing) {
   Crowd result;
   std::latch arrived(static_cast<std::ptrdiff_t>(commands.size()));
   std::latch go(1);
@@ -96,7 +97,10 @@ Crowd crowd(const std::vector<std::string>& commands, int seconds, pid_t server,
   std::vector<std::thread> threads;
   const auto started = LoadClock::now();
   for (std::size_t i = 0; i < commands.size(); ++i) {
-    threads.emplace_back([&, i] { result.runs[i] = play(commands[i], arrived, go, std::chrono::seconds(seconds)); });
+    threads.emplace_back([&, i] {
+      std::this_thread::sleep_until(started + spacing * static_cast<int>(i));
+      result.runs[i] = play(commands[i], arrived, go, std::chrono::seconds(seconds));
+    });
   }
   arrived.wait();
   result.allArrived = milliseconds(LoadClock::now() - started);

@@ -69,10 +69,12 @@ struct Crowd {
 
 // Runs every command at once, each as a player, for `seconds` of keys;
 // `midway`, when given, runs halfway through the keys (to sample memory).
-// The processes at work are all those below the test; `server` is the
-// listening sshd among them.
+// The players start `spacing` apart (all at the same moment by default)
+// and press keys once all have arrived. The processes at work are all those
+// below the test; `server` is the listening sshd among them.
 Crowd crowd(const std::vector<std::string>& commands, int seconds, pid_t server,
-            const std::function<void()>& midway = {});
+            const std::function<void()>& midway = {},
+            std::chrono::milliseconds spacing = std::chrono::milliseconds(0));
 // Prints the crowd's figures under `title`.
 void print(const char* title, const Crowd& crowd);
 
