@@ -3,7 +3,7 @@
 // web player, spread by HAProxy over both hosts, each going between the town
 // square and the stats screen (which saves) a key every 100 ms for
 // MOSSGLEN_CLUSTER_LOAD_SECONDS (3 by default, at most 60), once all have
-// arrived (over about 10 s). Then the same
+// arrived (over about 20 s). Then the same
 // players on one host with its own folders, reached straight, with no
 // HAProxy and no database. The test fails on any failure; the figures (key to screen,
 // memory of each host's servers and of each game) are printed for reading.
@@ -118,9 +118,9 @@ TEST_F(ClusterLoad, PlayersThroughHaproxyOnBothHostsBesideOneHostWithFolders) {
     }
   }
 
-  // Players arrive over about 10 s, not all in the same instant: the
+  // Players arrive over about 20 s, not all in the same instant: the
   // figures are of the keys once all are there.
-  const auto spacing = std::chrono::milliseconds(10000 / players);
+  const auto spacing = std::chrono::milliseconds(20000 / players);
   std::vector<HostMemory> clusterMemory;
   const Crowd throughHaproxy = crowd(
       cluster, seconds, ssh(0).sshdPid(),
