@@ -87,7 +87,7 @@ std::string PgServer::unavailable() {
   return "";
 }
 
-PgServer::PgServer() {
+PgServer::PgServer(bool durable) : durable_(durable) {
   if (const std::string reason = unavailable(); !reason.empty()) throw std::runtime_error(reason);
   // Under /tmp, which every account can reach, and short enough for the
   // socket's path.
@@ -118,10 +118,11 @@ std::string PgServer::conninfo() const {
 
 void PgServer::start() {
   const std::filesystem::path bin = *serverBinaries();
-  // The disk is not flushed: the tests stop the server, never the machine.
-  pid_ = run({(bin / "postgres").string(), "-D", (folder_ / "data").string(), "-k", folder_.string(), "-c",
-              "listen_addresses=", "-c", "fsync=off", "-c", "max_connections=260", "-c", "shared_buffers=32MB"},
-             folder_ / "log", false);
+  std::vector<std::string> command{(bin / "postgres").string(), "-D", (folder_ / "data").string(), "-k",
+                                   folder_.string(), "-c", "listen_addresses=", "-c", "max_connections=260",
+                                   "-c", "shared_buffers=32MB"};
+  if (!durable_) command.insert(command.end(), {"-c", "fsync=off"});
+  pid_ = run(command, folder_ / "log", false);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (true) {
     try {

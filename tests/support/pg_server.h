@@ -26,8 +26,11 @@ class PgServer {
   static std::string unavailable();
 
   // Makes the cluster and starts the server; throws std::runtime_error with
-  // the server's log when it does not come up.
-  PgServer();
+  // the server's log when it does not come up. A server that is not
+  // `durable` never flushes to the disk (the tests stop the server, never the
+  // machine); a durable one flushes every commit, for figures beside the
+  // folder store's flushed saves.
+  explicit PgServer(bool durable = false);
   ~PgServer();  // stops the server and removes the folder
   PgServer(const PgServer&) = delete;
   PgServer& operator=(const PgServer&) = delete;
@@ -50,6 +53,7 @@ class PgServer {
 
  private:
   std::filesystem::path folder_;
+  bool durable_;
   pid_t pid_ = -1;
 };
 
