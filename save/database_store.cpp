@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "console/stop_at_once.h"
-#include "console/visible_text.h"
+#include "console/common/stop_at_once.h"
+#include "console/common/visible_text.h"
 #include "save/game_files.h"
 #include "save/game_folder.h"
 
