@@ -59,6 +59,14 @@ class Database : public Journey {
     return files;
   }
 
+  // The character saved in the folder and, from it, as the player "hero"
+  // of the database.
+  void saveInBoth(const SavedCharacter& hero) {
+    saveGame(hero);
+    save::pg::Connection connection = save::connectToStore(server->conninfo());
+    save::importPlayer(connection, "hero", folder.path());
+  }
+
   // The bank's main screen; in a folder, with the files it saved on arrival.
   void arriveAtBank(const TmuxSession& game, const SavedCharacter& hero, bool inFolder) {
     if (inFolder) {
@@ -101,11 +109,7 @@ class Database : public Journey {
 TEST_F(Database, TheSameKeysEndWithTheSameFilesAsInAFolderAndTheRecordingChecks) {
   SavedCharacter hero;
   hero.gold = 1000;
-  saveGame(hero);
-  {
-    save::pg::Connection connection = save::connectToStore(server->conninfo());
-    save::importPlayer(connection, "hero", folder.path());
-  }
+  ASSERT_NO_FATAL_FAILURE(saveInBoth(hero));
   // The database's game first: the folder's checks along its way read the
   // folder, which the import left as it was.
   SavedCharacter twin = hero;
@@ -165,11 +169,7 @@ TEST_F(Database, OneGamePerPlayerAcrossProcessesAndAKilledGamesLockGoesAtOnce) {
 TEST_F(Database, TheServerGoingAwayMidGameIsTheErrorStopOfAFailedSaveAndNothingSavedIsLost) {
   SavedCharacter hero;
   hero.gold = 1000;
-  saveGame(hero);
-  {
-    save::pg::Connection connection = save::connectToStore(server->conninfo());
-    save::importPlayer(connection, "hero", folder.path());
-  }
+  ASSERT_NO_FATAL_FAILURE(saveInBoth(hero));
   TmuxSession game(elsewhere.path(), databaseGame("hero") + " 2>" + shellQuote((elsewhere.path() / "stderr").string()));
   ASSERT_TRUE(game.started());
   ASSERT_NO_FATAL_FAILURE(enterTown(game, hero));
