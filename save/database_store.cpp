@@ -89,6 +89,8 @@ pg::Connection connectToStore(const std::string& conninfo) {
   }
 }
 
+void askServerKeepalives(pg::Connection& connection) { connection.exec(kServerKeepalives); }
+
 std::string upgradeSchema(pg::Connection& connection) {
   try {
     connection.exec("BEGIN");
@@ -148,7 +150,7 @@ std::unique_ptr<DatabaseStore> DatabaseStore::open(const std::string& conninfo, 
   checkSchema(connection);
   const int id = *findPlayer(connection, player, true);
   try {
-    connection.exec(kServerKeepalives);
+    askServerKeepalives(connection);
     const pg::Result locked = connection.exec("SELECT pg_try_advisory_lock($1, $2)",
                                               {pg::Param::text(number(kLockClass)), pg::Param::text(number(id))});
     if (locked.value(0, 0) != "t") throw PlayerBusy("another game of " + player + " is running; finish it first.");

@@ -69,6 +69,11 @@ void checkPlayerName(const std::string& player);
 // (the keepalives above, a 10 s bound on connecting). Throws StoreError.
 pg::Connection connectToStore(const std::string& conninfo);
 
+// Asks the server to end the session within kDeadHostBound seconds of its
+// host going away (TCP keepalives and a bound on unacknowledged data; a Unix
+// socket needs none). Throws pg::Error.
+void askServerKeepalives(pg::Connection& connection);
+
 // Creates the schema, or upgrades an older one to kSchemaVersion; says what
 // it did ("created the schema, version 1", "the schema is version 1 already").
 // Refuses a newer schema. Throws StoreError.

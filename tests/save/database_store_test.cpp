@@ -216,6 +216,29 @@ TEST(DatabaseStoreGoingAway, TheServerStoppedAtEveryStepOfASaveLeavesThePairWhol
   }
 }
 
+// Over TCP, the server's end of the session is told to give up on a host
+// that stopped answering within the bound; the game plays there as on the
+// socket.
+TEST(DatabaseStoreOverTcp, TheServerEndsTheSessionOfAHostThatWentAwayWithinTheBound) {
+  if (const std::string reason = support::PgServer::unavailable(); !reason.empty()) GTEST_SKIP() << reason;
+  support::PgServer server(false, true);
+  pg::Connection connection = connectToStore(server.tcpConninfo());
+  upgradeSchema(connection);
+  askServerKeepalives(connection);
+  const struct {
+    const char* setting;
+    const char* value;
+  } expected[] = {{"SHOW tcp_keepalives_idle", "10"},
+                  {"SHOW tcp_keepalives_interval", "5"},
+                  {"SHOW tcp_keepalives_count", "3"},
+                  {"SHOW tcp_user_timeout", "25000"}};  // ms
+  for (const auto& e : expected) EXPECT_EQ(connection.exec(e.setting).value(0, 0), e.value) << e.setting;
+  auto store = DatabaseStore::open(server.tcpConninfo(), "overtcp");
+  store->replace(kNewPair);
+  EXPECT_EQ(pairIn(*store), kNewPair);
+  EXPECT_THROW(DatabaseStore::open(server.conninfo(), "overtcp"), PlayerBusy) << "the lock holds across both ways in";
+}
+
 // A process killed (SIGKILL) before each step of a save, a pair and a unit
 // of three: the next start gets the lock at once and finds every file of the
 // unit old, or every one new once the commit was sent.
