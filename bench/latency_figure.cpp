@@ -84,7 +84,6 @@ void fillWithOtherFiles(const std::filesystem::path& folder, int count) {
 
 }  // namespace
 
-
 GameLatency gameKeyToScreen(const std::filesystem::path& game, const std::filesystem::path& folder, int keys,
                             bool recorded, const std::vector<std::string>& arguments) {
   GameLatency latency;
