@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/visible_text.h"
+#include "console/common/visible_text.h"
 #include "save/database_store.h"
 #include "save/game_folder.h"
 #include "save/store_moves.h"

@@ -3,8 +3,8 @@
 #include <iterator>
 #include <string>
 
-#include "console/stop_at_once.h"
-#include "console/visible_text.h"
+#include "console/common/stop_at_once.h"
+#include "console/common/visible_text.h"
 #include "save/game_files.h"
 #include "save/game_folder.h"
 
@@ -112,6 +112,8 @@ pg::Connection connectToStore(const std::string& conninfo) {
   }
 }
 
+void askServerKeepalives(pg::Connection& connection) { connection.exec(kServerKeepalives); }
+
 std::string upgradeSchema(pg::Connection& connection, int toVersion) {
   try {
     connection.exec("BEGIN");
@@ -175,7 +177,7 @@ std::unique_ptr<DatabaseStore> DatabaseStore::open(const std::string& conninfo, 
   checkSchema(connection);
   const int id = *findPlayer(connection, player, true);
   try {
-    connection.exec(kServerKeepalives);
+    askServerKeepalives(connection);
     const pg::Result locked = connection.exec("SELECT pg_try_advisory_lock($1, $2)",
                                               {pg::Param::text(number(kLockClass)), pg::Param::text(number(id))});
     if (locked.value(0, 0) != "t") throw PlayerBusy("another game of " + player + " is running; finish it first.");

@@ -76,6 +76,11 @@ void checkPlayerName(const std::string& player);
 // (the keepalives above, a 10 s bound on connecting). Throws StoreError.
 pg::Connection connectToStore(const std::string& conninfo);
 
+// Asks the server to end the session within kDeadHostBound seconds of its
+// host going away (TCP keepalives and a bound on unacknowledged data; a Unix
+// socket needs none). Throws pg::Error.
+void askServerKeepalives(pg::Connection& connection);
+
 // Creates the schema, or upgrades an older one to `toVersion` (the newest
 // unless a test asks for an older one); says what it did ("created the
 // schema, version 2", "upgraded the schema from version 1 to 2", "the schema

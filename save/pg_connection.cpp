@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "console/visible_text.h"
+#include "console/common/visible_text.h"
 
 namespace save::pg {
 

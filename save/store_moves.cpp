@@ -4,7 +4,7 @@
 #include <optional>
 #include <system_error>
 
-#include "console/visible_text.h"
+#include "console/common/visible_text.h"
 #include "save/database_store.h"
 #include "save/folder_lock.h"
 #include "save/game_files.h"

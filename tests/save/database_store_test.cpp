@@ -12,6 +12,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iostream>
+#include <random>
+#include <thread>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +25,7 @@
 #include "save/store_moves.h"
 #include "save/temp_folder.h"
 #include "support/pg_server.h"
+#include "support/wanderer.h"
 
 namespace save {
 namespace {
@@ -223,6 +227,29 @@ TEST(DatabaseStoreGoingAway, TheServerStoppedAtEveryStepOfASaveLeavesThePairWhol
   }
 }
 
+// Over TCP, the server's end of the session is told to give up on a host
+// that stopped answering within the bound; the game plays there as on the
+// socket.
+TEST(DatabaseStoreOverTcp, TheServerEndsTheSessionOfAHostThatWentAwayWithinTheBound) {
+  if (const std::string reason = support::PgServer::unavailable(); !reason.empty()) GTEST_SKIP() << reason;
+  support::PgServer server(false, true);
+  pg::Connection connection = connectToStore(server.tcpConninfo());
+  upgradeSchema(connection);
+  askServerKeepalives(connection);
+  const struct {
+    const char* setting;
+    const char* value;
+  } expected[] = {{"SHOW tcp_keepalives_idle", "10"},
+                  {"SHOW tcp_keepalives_interval", "5"},
+                  {"SHOW tcp_keepalives_count", "3"},
+                  {"SHOW tcp_user_timeout", "25000"}};  // ms
+  for (const auto& e : expected) EXPECT_EQ(connection.exec(e.setting).value(0, 0), e.value) << e.setting;
+  auto store = DatabaseStore::open(server.tcpConninfo(), "overtcp");
+  store->replace(kNewPair);
+  EXPECT_EQ(pairIn(*store), kNewPair);
+  EXPECT_THROW(DatabaseStore::open(server.conninfo(), "overtcp"), PlayerBusy) << "the lock holds across both ways in";
+}
+
 // A process killed (SIGKILL) before each step of a save, a pair and a unit
 // of three: the next start gets the lock at once and finds every file of the
 // unit old, or every one new once the commit was sent.
@@ -266,6 +293,76 @@ TEST_F(DatabaseStoreTest, AProcessKilledAtEveryStepOfASaveLeavesTheUnitWhole) {
     }
   }
   EXPECT_EQ(kills, 11);
+}
+
+// The game's own units of files (GameFiles: PLAYER.DAT, statz.dat and
+// TIME.DAT, as a new day writes them) saved over and over by a child process
+// killed at a random moment, 40 times: each next start finds the three files
+// of one unit, never older than the last unit found before.
+TEST_F(DatabaseStoreTest, UnitsOfTheGameKilledAtRandomMomentsStayWhole) {
+  const std::string player = "randomkills";
+  DatabaseStore::open(conninfo(), player);
+  std::mt19937 random(std::random_device{}());
+  std::uniform_int_distribution<int> microseconds(0, 20000);
+  double last = 0;
+  int kills = 0;
+  int advanced = 0;
+  for (; kills < 40; ++kills) {
+    int started[2];
+    ASSERT_EQ(::pipe(started), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(started[0]);
+      try {
+        auto store = DatabaseStore::open(conninfo(), player);
+        const GameFiles files(*store);
+        double n = last;
+        if (::write(started[1], "s", 1) != 1) std::_Exit(4);
+        for (;;) {
+          ++n;
+          save::CharacterRecord character = example::wanderer();
+          character.gold = n;
+          save::StatsRecord stats = example::wandererStats();
+          stats.weaponPrice = n;
+          files.asOneUnit([&] {
+            files.writeLastPlayDate(std::to_string(static_cast<long>(n)));
+            files.saveCharacter(character, stats);
+          });
+        }
+      } catch (...) {
+        std::_Exit(3);
+      }
+    }
+    ::close(started[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(started[0], &byte, 1), 1) << "the child did not start";
+    ::close(started[0]);
+    std::this_thread::sleep_for(std::chrono::microseconds(microseconds(random)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself, status " << WEXITSTATUS(status);
+
+    std::unique_ptr<DatabaseStore> next;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!next) {
+      try {
+        next = DatabaseStore::open(conninfo(), player);
+      } catch (const PlayerBusy&) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the killed game's lock was not let go";
+      }
+    }
+    const GameFiles files(*next);
+    const double unit = files.readStats().weaponPrice;
+    EXPECT_EQ(files.readCharacter().gold, unit) << "after kill " << kills;
+    EXPECT_EQ(files.readLastPlayDate(), std::to_string(static_cast<long>(unit))) << "after kill " << kills;
+    EXPECT_GE(unit, last) << "a unit saved before was lost";
+    if (unit > last) ++advanced;
+    last = unit;
+  }
+  std::cout << kills << " kills at random moments; " << advanced << " after units saved, up to unit " << last << "\n";
+  EXPECT_GT(advanced, 0) << "no kill came after a save: the check proves nothing";
 }
 
 TEST_F(DatabaseStoreTest, APlayerMovesToAFolderAndBackByteForByteAndNothingIsOverwritten) {

@@ -1,6 +1,9 @@
 #include "support/pg_server.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
@@ -78,6 +81,21 @@ int run(const std::vector<std::string>& arguments, const std::filesystem::path& 
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// A port on 127.0.0.1 that no one listens on now.
+int freePort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  const bool found = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+  const int error = errno;
+  if (fd >= 0) ::close(fd);
+  if (!found) throw std::system_error(error, std::generic_category(), "cannot find a free port");
+  return ntohs(address.sin_port);
+}
+
 }  // namespace
 
 std::string PgServer::unavailable() {
@@ -87,7 +105,7 @@ std::string PgServer::unavailable() {
   return "";
 }
 
-PgServer::PgServer() {
+PgServer::PgServer(bool durable, bool tcp) : durable_(durable), port_(tcp ? freePort() : 0) {
   if (const std::string reason = unavailable(); !reason.empty()) throw std::runtime_error(reason);
   // Under /tmp, which every account can reach, and short enough for the
   // socket's path.
@@ -113,15 +131,23 @@ PgServer::~PgServer() {
 }
 
 std::string PgServer::conninfo() const {
-  return "host=" + folder_.string() + " dbname=postgres user=" + kSuperuser;
+  return "host=" + folder_.string() + " port=" + std::to_string(port_ != 0 ? port_ : 5432) +
+         " dbname=postgres user=" + kSuperuser;
+}
+
+std::string PgServer::tcpConninfo() const {
+  return "host=127.0.0.1 port=" + std::to_string(port_) + " dbname=postgres user=" + kSuperuser;
 }
 
 void PgServer::start() {
   const std::filesystem::path bin = *serverBinaries();
-  // The disk is not flushed: the tests stop the server, never the machine.
-  pid_ = run({(bin / "postgres").string(), "-D", (folder_ / "data").string(), "-k", folder_.string(), "-c",
-              "listen_addresses=", "-c", "fsync=off", "-c", "max_connections=260", "-c", "shared_buffers=32MB"},
-             folder_ / "log", false);
+  std::vector<std::string> command{(bin / "postgres").string(), "-D", (folder_ / "data").string(), "-k",
+                                   folder_.string(), "-c",
+                                   port_ != 0 ? "listen_addresses=127.0.0.1" : "listen_addresses=", "-c",
+                                   "port=" + std::to_string(port_ != 0 ? port_ : 5432), "-c", "max_connections=260",
+                                   "-c", "shared_buffers=32MB"};
+  if (!durable_) command.insert(command.end(), {"-c", "fsync=off"});
+  pid_ = run(command, folder_ / "log", false);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (true) {
     try {
