@@ -121,6 +121,21 @@ test('serve stops at the start when the game cannot be run', () => {
   }
 });
 
+test("a missing npm package is named with what installs it; node-pty's write queue is checked, not assumed", () => {
+  const { requirePackage } = require('../../web/lib/packages');
+  assert.throws(() => requirePackage('mossglen-no-such-package'), {
+    message:
+      'the npm package mossglen-no-such-package is not installed: run scripts/install-web-deps.sh, ' +
+      'which installs what web/package-lock.json pins into web/node_modules',
+  });
+  const { writeQueueOf, checkWriteQueue } = require('../../web/lib/game_session');
+  assert.doesNotThrow(checkWriteQueue);  // the node-pty the lock file pins has it
+  assert.deepEqual(writeQueueOf({ _writeStream: { _writeQueue: [] } }), []);
+  for (const renamed of [{}, { _writeStream: {} }, { _writeStream: { _writeQueue: 'not a queue' } }]) {
+    assert.throws(() => writeQueueOf(renamed), /^Error: node-pty [0-9.]+ has no write queue at _writeStream\._writeQueue, which the key limit reads; install the node-pty that web\/package-lock.json pins/);
+  }
+});
+
 test('players: admin commands run at the same moment each keep their change', async () => {
   const folder = temporaryFolder('mossglen-web-units-');
   try {
