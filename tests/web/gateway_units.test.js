@@ -45,10 +45,13 @@ test('players: names that could leave the games folder or read badly are refused
   const folder = temporaryFolder('mossglen-web-units-');
   try {
     const players = new Players(folder);
-    for (const name of ['', '..', '../x', 'a/b', '.hidden', 'Alice', 'a b', 'x'.repeat(33), '-dash', 'é']) {
-      assert.throws(() => players.add(name), /a player's name is/, JSON.stringify(name));
+    // The same refusal as the SSH host's (host/mossglen-check-name).
+    const refusal = "a name is 1 to 32 of a-z, 0-9, _ and -, starting with a-z or 0-9.";
+    for (const name of ['', '..', '../x', 'a/b', '.hidden', 'Alice', '_x', 'a b', 'x'.repeat(33), '-dash', 'é', 'a\0b', 'a\nb']) {
+      assert.throws(() => players.add(name), { message: refusal }, JSON.stringify(name));
     }
     players.add('ok_name-1');
+    players.add('x'.repeat(32));
     for (const token of [undefined, null, '', 'short', 'A'.repeat(44), `${'A'.repeat(42)}=`, {}]) {
       assert.equal(players.nameOf(token), null, JSON.stringify(token));
     }
