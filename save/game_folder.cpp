@@ -11,6 +11,7 @@
 
 #include "console/common/visible_text.h"
 #include "save/file_io.h"
+#include "save/game_files.h"
 
 namespace save {
 

@@ -12,7 +12,7 @@ const { execFile, execFileSync } = require('node:child_process');
 const crypto = require('node:crypto');
 const { promisify } = require('node:util');
 
-const { hashToken, NAME_PATTERN, TOKEN_PATTERN } = require('./players');
+const { hashToken, nameRefusal, TOKEN_PATTERN } = require('./players');
 
 const run = promisify(execFile);
 
@@ -39,9 +39,8 @@ class DatabasePlayers {
   }
 
   add(name) {
-    if (!NAME_PATTERN.test(name)) {
-      throw new Error(`a player's name is 1 to 32 of a-z, 0-9, _ and -, starting with a letter or digit: ${JSON.stringify(name)}`);
-    }
+    const refusal = nameRefusal(name);
+    if (refusal) throw new Error(refusal);
     const token = crypto.randomBytes(32).toString('base64url');
     this.runNow('web-add', name, hashToken(token));
     return token;
