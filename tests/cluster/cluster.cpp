@@ -74,14 +74,6 @@ bool listening(pid_t pid, int port) {
          accepts(port);
 }
 
-// Replaces the one line of `text` that starts with `start`; false if none.
-bool replaceLine(std::string& text, const std::string& start, const std::string& line) {
-  const std::size_t at = text.find("\n" + start);
-  if (at == std::string::npos) return false;
-  const std::size_t end = text.find('\n', at + 1);
-  text.replace(at + 1, end - at - 1, line);
-  return true;
-}
 
 std::vector<pid_t> gamesBelow(pid_t root) {
   std::vector<pid_t> games;

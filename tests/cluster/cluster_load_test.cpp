@@ -119,15 +119,19 @@ TEST_F(ClusterLoad, PlayersThroughHaproxyOnBothHostsBesideOneHostWithFolders) {
   }
 
   // Players arrive over about 20 s, not all in the same instant: the
-  // figures are of the keys once all are there.
+  // figures are of the keys once all are there. A login may take long on a
+  // busy machine (its time is among the figures): a minute is its bound.
   const auto spacing = std::chrono::milliseconds(20000 / players);
+  const auto connectLimit = std::chrono::milliseconds(60000);
   std::vector<HostMemory> clusterMemory;
   const Crowd throughHaproxy = crowd(
       cluster, seconds, ssh(0).sshdPid(),
-      [&] { clusterMemory = {memoryOfHost(ssh(0), gateway(0)), memoryOfHost(ssh(1), gateway(1))}; }, spacing);
+      [&] { clusterMemory = {memoryOfHost(ssh(0), gateway(0)), memoryOfHost(ssh(1), gateway(1))}; }, spacing,
+      connectLimit);
   std::vector<HostMemory> singleMemory;
   const Crowd oneHost = crowd(
-      alone, seconds, single.sshdPid(), [&] { singleMemory = {memoryOfHost(single, singleGateway)}; }, spacing);
+      alone, seconds, single.sshdPid(), [&] { singleMemory = {memoryOfHost(single, singleGateway)}; }, spacing,
+      connectLimit);
 
   for (const Crowd* run : {&throughHaproxy, &oneHost}) {
     for (std::size_t i = 0; i < run->runs.size(); ++i) {

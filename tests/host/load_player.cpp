@@ -13,7 +13,7 @@
 namespace e2e {
 
 namespace {
-constexpr auto kScreenLimit = std::chrono::milliseconds(20000);
+constexpr auto kScreenLimit = kLoadScreenLimit;
 
 // The processor time of each process, by pid.
 std::map<pid_t, long long> ticksOf(const std::vector<pid_t>& pids) {
@@ -49,7 +49,8 @@ std::string spread(const std::vector<double>& values) {
   return text;
 }
 
-PlayerRun play(const std::string& command, std::latch& arrived, std::latch& go, LoadClock::duration keysFor) {
+PlayerRun play(const std::string& command, std::latch& arrived, std::latch& go, LoadClock::duration keysFor,
+               std::chrono::milliseconds connectLimit) {
   PlayerRun run;
   bool counted = false;
   auto fail = [&](const std::string& why) {
@@ -61,7 +62,7 @@ PlayerRun play(const std::string& command, std::latch& arrived, std::latch& go, 
   const auto start = LoadClock::now();
   PtyProgram client(command);
   if (!client.started()) return fail("did not start");
-  const auto weather = client.waitFor("<MORE>", kScreenLimit);
+  const auto weather = client.waitFor("<MORE>", connectLimit);
   if (!weather) return fail("no weather screen");
   run.connect = milliseconds(*weather - start);
   client.send(" ");
@@ -89,7 +90,7 @@ PlayerRun play(const std::string& command, std::latch& arrived, std::latch& go, 
 }
 
 Crowd crowd(const std::vector<std::string>& commands, int seconds, pid_t server, const std::function<void()>& midway,
-            std::chrono::milliseconds spacing) {
+            std::chrono::milliseconds spacing, std::chrono::milliseconds connectLimit) {
   Crowd result;
   std::latch arrived(static_cast<std::ptrdiff_t>(commands.size()));
   std::latch go(1);
@@ -99,7 +100,7 @@ Crowd crowd(const std::vector<std::string>& commands, int seconds, pid_t server,
   for (std::size_t i = 0; i < commands.size(); ++i) {
     threads.emplace_back([&, i] {
       std::this_thread::sleep_until(started + spacing * static_cast<int>(i));
-      result.runs[i] = play(commands[i], arrived, go, std::chrono::seconds(seconds));
+      result.runs[i] = play(commands[i], arrived, go, std::chrono::seconds(seconds), connectLimit);
     });
   }
   arrived.wait();

@@ -37,10 +37,15 @@ struct PlayerRun {
   std::string failure;            // "" when none
 };
 
-// One player: from the start of `command` to the town square, keys for
-// `keysFor`, then quitting. `arrived` counts down at the town square (or a
-// failure before), `go` opens the keys for everyone.
-PlayerRun play(const std::string& command, std::latch& arrived, std::latch& go, LoadClock::duration keysFor);
+// How long a player waits for its first screen, and for any later one.
+inline constexpr auto kLoadScreenLimit = std::chrono::milliseconds(20000);
+
+// One player: from the start of `command` to the town square (its first
+// screen within `connectLimit`), keys for `keysFor`, then quitting.
+// `arrived` counts down at the town square (or a failure before), `go`
+// opens the keys for everyone.
+PlayerRun play(const std::string& command, std::latch& arrived, std::latch& go, LoadClock::duration keysFor,
+               std::chrono::milliseconds connectLimit = kLoadScreenLimit);
 
 // What a crowd of players did: the runs, and the processor time by program
 // name while the keys went on.
@@ -69,12 +74,14 @@ struct Crowd {
 
 // Runs every command at once, each as a player, for `seconds` of keys;
 // `midway`, when given, runs halfway through the keys (to sample memory).
-// The players start `spacing` apart (all at the same moment by default)
-// and press keys once all have arrived. The processes at work are all those
+// The players start `spacing` apart (all at the same moment by default),
+// each given `connectLimit` for its first screen, and press keys once all
+// have arrived. The processes at work are all those
 // below the test; `server` is the listening sshd among them.
 Crowd crowd(const std::vector<std::string>& commands, int seconds, pid_t server,
             const std::function<void()>& midway = {},
-            std::chrono::milliseconds spacing = std::chrono::milliseconds(0));
+            std::chrono::milliseconds spacing = std::chrono::milliseconds(0),
+            std::chrono::milliseconds connectLimit = kLoadScreenLimit);
 // Prints the crowd's figures under `title`.
 void print(const char* title, const Crowd& crowd);
 

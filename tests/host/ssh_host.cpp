@@ -61,6 +61,14 @@ int freePort() {
   return port;
 }
 
+bool replaceLine(std::string& text, const std::string& start, const std::string& line) {
+  const std::size_t at = text.find("\n" + start);
+  if (at == std::string::npos) return false;
+  const std::size_t end = text.find('\n', at + 1);
+  text.replace(at + 1, end == std::string::npos ? std::string::npos : end - at - 1, line);
+  return true;
+}
+
 bool accepts(int port) {
   const int s = ::socket(AF_INET, SOCK_STREAM, 0);
   if (s < 0) return false;
@@ -75,15 +83,6 @@ bool accepts(int port) {
 
 namespace {
 
-// Replaces the one line starting with `start` (the whole line); false when
-// no line starts so.
-bool replaceLine(std::string& text, const std::string& start, const std::string& line) {
-  const std::size_t at = text.find("\n" + start);
-  if (at == std::string::npos) return false;
-  const std::size_t end = text.find('\n', at + 1);
-  text.replace(at + 1, end == std::string::npos ? std::string::npos : end - at - 1, line);
-  return true;
-}
 
 pid_t parentOf(pid_t pid) {
   const std::string stat = fileBytes("/proc/" + std::to_string(pid) + "/stat");

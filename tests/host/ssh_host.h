@@ -29,6 +29,10 @@ std::string sshHostMissing();
 // out; 0 when none came.
 int freePort();
 
+// Replaces the one line of `text` starting with `start` (after a newline)
+// by `line`; false when no line starts so.
+bool replaceLine(std::string& text, const std::string& start, const std::string& line);
+
 // Whether something listens on this port of 127.0.0.1 now.
 bool accepts(int port);
 
