@@ -195,6 +195,8 @@ class Gateway {
 
   connect(socket, request) {
     const refuse = (refusal) => socket.close(refusal.code, refusal.text);
+    // A connection that fails while its player is looked up ends quietly.
+    socket.on('error', () => socket.terminate());
     if (this.stopping) return refuse(REFUSALS.stopping);
     if (this.sockets.size + this.lookingUp >= this.options.maxConnections) return refuse(REFUSALS.full);
     const token = playerCookie(request.headers.cookie);
@@ -222,7 +224,6 @@ class Gateway {
 
     this.sockets.add(socket);
     socket.on('close', () => this.sockets.delete(socket));
-    socket.on('error', () => socket.terminate());
     const launch = this.options.store
       ? databaseGameLaunch(this.options.game, this.options.store, name, this.options.stateFolder)
       : gameLaunch(this.options.game, this.players.folderOf(name));
