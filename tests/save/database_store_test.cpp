@@ -107,11 +107,11 @@ TEST_F(DatabaseStoreTest, OneGamePerPlayerWhileItsConnectionLasts) {
 }
 
 TEST_F(DatabaseStoreTest, NamesAndConnectionStringsThatAreNotPlainAreRefusedBeforeTheServerIsAsked) {
-  for (const std::string& name : std::vector<std::string>{"", "-dash", "a b", "x'; DROP TABLE mossglen_files; --", "a/b", "..", "\xc3\xa9t\xc3\xa9",
+  for (const std::string& name : std::vector<std::string>{"", "-dash", "_under", "Alice", "a b", "x'; DROP TABLE mossglen_files; --", "a/b", "..", "\xc3\xa9t\xc3\xa9",
                                  std::string(33, 'a'), std::string("nul\0byte", 8), "tab\there"}) {
     EXPECT_THROW(DatabaseStore::open(conninfo(), name), StoreError) << name;
   }
-  EXPECT_NO_THROW(DatabaseStore::open(conninfo(), std::string(32, 'Z')));
+  EXPECT_NO_THROW(DatabaseStore::open(conninfo(), std::string(32, 'z')));
   EXPECT_NO_THROW(DatabaseStore::open(conninfo(), "a-b_9"));
   for (const std::string& store : std::vector<std::string>{conninfo() + " password=secret", conninfo() + " options='-c search_path=elsewhere'",
                                   std::string("postgresql://who:secret@localhost/db"), std::string("host='unclosed")}) {
