@@ -165,7 +165,7 @@ const std::string& helpText() {
       "                    connection string, a postgresql:// URI or service=NAME;\n"
       "                    the password, if one is needed, in ~/.pgpass or the\n"
       "                    service file, never on this line), as the player\n"
-      "  --player=NAME     NAME: 1 to 32 letters, digits, _ and -; a player new to\n"
+      "  --player=NAME     NAME: 1 to 32 of a-z, 0-9, _ and -; a player new to\n"
       "                    the database starts a new game\n"
       "  --record=FILE     record the game as it is played into FILE (a new file)\n"
       "  --replay=FILE     play a recording again at its pace: space pauses, + and -\n"

@@ -22,7 +22,7 @@ constexpr const char* kVersion1[] = {
     "INSERT INTO mossglen_schema (version) VALUES (1)",
     "CREATE TABLE mossglen_players ("
     " id integer GENERATED ALWAYS AS IDENTITY PRIMARY KEY,"
-    " name text NOT NULL UNIQUE CHECK (name ~ '^[A-Za-z0-9_][A-Za-z0-9_-]{0,31}$'))",
+    " name text NOT NULL UNIQUE CHECK (name ~ '^[a-z0-9][a-z0-9_-]{0,31}$'))",
     "CREATE TABLE mossglen_files ("
     " player integer NOT NULL REFERENCES mossglen_players (id),"
     " name text NOT NULL,"
@@ -77,10 +77,10 @@ int schemaVersion(pg::Connection& connection) {
 }  // namespace
 
 bool isPlayerName(std::string_view name) {
-  if (name.empty() || name.size() > 32 || name.front() == '-') return false;
+  const auto letterOrDigit = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
+  if (name.empty() || name.size() > 32 || !letterOrDigit(name.front())) return false;
   for (const char c : name) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-    if (!plain) return false;
+    if (!letterOrDigit(c) && c != '_' && c != '-') return false;
   }
   return true;
 }
@@ -152,7 +152,7 @@ void checkSchema(pg::Connection& connection) {
 void checkPlayerName(const std::string& player) {
   if (!isPlayerName(player))
     throw StoreError("'" + console::visibleText(player) +
-                     "' is not a player's name: 1 to 32 letters, digits, _ and -, not starting with -");
+                     "' is refused: a name is 1 to 32 of a-z, 0-9, _ and -, starting with a-z or 0-9.");
 }
 
 std::optional<int> findPlayer(pg::Connection& connection, const std::string& player, bool create) {

@@ -66,8 +66,8 @@ class PlayerBusy : public StoreError {
   using StoreError::StoreError;
 };
 
-// A player's name: 1 to 32 letters, digits, _ and -, not starting with -
-// (the names the SSH host and the web gateway give players).
+// A player's name: 1 to 32 of a-z, 0-9, _ and -, starting with a-z or 0-9
+// (the one rule of the hosts, host/mossglen-check-name).
 bool isPlayerName(std::string_view name);
 // Throws StoreError naming the refused name (control bytes made visible).
 void checkPlayerName(const std::string& player);

@@ -104,7 +104,7 @@ void enterGameFolder(const std::filesystem::path& folder) {
   if (::stat(target.c_str(), &found) != 0) {
     if (errno != ENOENT) failWithErrno("use", folder, errno);
     // When another start made it meanwhile, that folder is used as it is.
-    makeFolderHolding(target, {{"PSAV.DAT", std::string(kNewGameFlag)}, {"TIME.DAT", std::string(kNewGameDate)}});
+    makeFolderHolding(target, {{kSavedFlagFile, std::string(kNewGameFlag)}, {kDateFile, std::string(kNewGameDate)}});
   } else if (!S_ISDIR(found.st_mode)) {
     fail("use", folder, "it is a file, not a folder");
   }

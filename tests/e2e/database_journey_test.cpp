@@ -76,28 +76,27 @@ class Database : public Journey {
     }
   }
 
+  // At the bank, `key` (d or w) and the amount: `toBank` gold goes from hand
+  // to bank (less than 0: the other way), and the bank saves on arrival.
+  void moveGold(const TmuxSession& game, SavedCharacter& hero, bool inFolder, const char* key, int toBank) {
+    game.type(key);
+    ASSERT_TRUE(shows(game, "(1 for all of it, 0 to abort)"));
+    ASSERT_NO_FATAL_FAILURE(enterAmount(game, std::to_string(toBank < 0 ? -toBank : toBank), 10));
+    ASSERT_TRUE(shows(game, "Done!"));
+    game.type(" ");
+    hero.gold -= toBank;
+    hero.bankGold += toBank;
+    ASSERT_NO_FATAL_FAILURE(arriveAtBank(game, hero, inFolder));
+  }
+
   // The town, the stats screen, the bank with a deposit of 500 and a
   // withdrawal of 200: the saves of every arrival and of both amounts.
   void playTheBankRound(const TmuxSession& game, SavedCharacter& hero, bool inFolder) {
     ASSERT_NO_FATAL_FAILURE(enterTown(game, hero));
     game.type("b");
     ASSERT_NO_FATAL_FAILURE(arriveAtBank(game, hero, inFolder));
-    game.type("d");
-    ASSERT_TRUE(shows(game, "(1 for all of it, 0 to abort)"));
-    ASSERT_NO_FATAL_FAILURE(enterAmount(game, "500", 10));
-    ASSERT_TRUE(shows(game, "Done!"));
-    game.type(" ");
-    hero.gold -= 500;
-    hero.bankGold += 500;
-    ASSERT_NO_FATAL_FAILURE(arriveAtBank(game, hero, inFolder));
-    game.type("w");
-    ASSERT_TRUE(shows(game, "(1 for all of it, 0 to abort)"));
-    ASSERT_NO_FATAL_FAILURE(enterAmount(game, "200", 10));
-    ASSERT_TRUE(shows(game, "Done!"));
-    game.type(" ");
-    hero.gold += 200;
-    hero.bankGold -= 200;
-    ASSERT_NO_FATAL_FAILURE(arriveAtBank(game, hero, inFolder));
+    ASSERT_NO_FATAL_FAILURE(moveGold(game, hero, inFolder, "d", 500));
+    ASSERT_NO_FATAL_FAILURE(moveGold(game, hero, inFolder, "w", -200));
     game.type("l");
     ASSERT_NO_FATAL_FAILURE(awaitTownSquare(game, hero.name));
   }

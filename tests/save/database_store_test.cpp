@@ -72,6 +72,23 @@ class DatabaseStoreTest : public ::testing::Test {
   static std::string conninfo() { return server_->conninfo(); }
   static pg::Connection connect() { return connectToStore(conninfo()); }
 
+  // The next start after a game of `player` was killed. The server ends the
+  // killed session when it reads the closed socket: the lock is free within
+  // moments (a failure, and the refusal thrown, after 5 s).
+  static std::unique_ptr<DatabaseStore> openAfterKill(const std::string& player) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+      try {
+        return DatabaseStore::open(conninfo(), player);
+      } catch (const PlayerBusy&) {
+        if (std::chrono::steady_clock::now() > deadline) {
+          ADD_FAILURE() << "the killed game's lock was not let go";
+          throw;
+        }
+      }
+    }
+  }
+
   static support::PgServer* server_;
 };
 
@@ -107,11 +124,11 @@ TEST_F(DatabaseStoreTest, OneGamePerPlayerWhileItsConnectionLasts) {
 }
 
 TEST_F(DatabaseStoreTest, NamesAndConnectionStringsThatAreNotPlainAreRefusedBeforeTheServerIsAsked) {
-  for (const std::string& name : std::vector<std::string>{"", "-dash", "a b", "x'; DROP TABLE mossglen_files; --", "a/b", "..", "\xc3\xa9t\xc3\xa9",
+  for (const std::string& name : std::vector<std::string>{"", "-dash", "_under", "Alice", "a b", "x'; DROP TABLE mossglen_files; --", "a/b", "..", "\xc3\xa9t\xc3\xa9",
                                  std::string(33, 'a'), std::string("nul\0byte", 8), "tab\there"}) {
     EXPECT_THROW(DatabaseStore::open(conninfo(), name), StoreError) << name;
   }
-  EXPECT_NO_THROW(DatabaseStore::open(conninfo(), std::string(32, 'Z')));
+  EXPECT_NO_THROW(DatabaseStore::open(conninfo(), std::string(32, 'z')));
   EXPECT_NO_THROW(DatabaseStore::open(conninfo(), "a-b_9"));
   for (const std::string& store : std::vector<std::string>{conninfo() + " password=secret", conninfo() + " options='-c search_path=elsewhere'",
                                   std::string("postgresql://who:secret@localhost/db"), std::string("host='unclosed")}) {
@@ -276,17 +293,7 @@ TEST_F(DatabaseStoreTest, AProcessKilledAtEveryStepOfASaveLeavesTheUnitWhole) {
       int status = 0;
       ASSERT_EQ(::waitpid(child, &status, 0), child);
       ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "step " << at;
-      // The server ends the killed session when it reads the closed socket:
-      // the lock is free within moments.
-      std::unique_ptr<DatabaseStore> next;
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-      while (!next) {
-        try {
-          next = DatabaseStore::open(conninfo(), player);
-        } catch (const PlayerBusy&) {
-          ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the killed game's lock was not let go";
-        }
-      }
+      const std::unique_ptr<DatabaseStore> next = openAfterKill(player);
       std::vector<FileWrite> found;
       for (const FileWrite& file : before) found.push_back({file.name, next->read(file.name)->bytes});
       EXPECT_EQ(found, at == size + 2 ? after : before) << "killed before step " << at;
@@ -344,15 +351,7 @@ TEST_F(DatabaseStoreTest, UnitsOfTheGameKilledAtRandomMomentsStayWhole) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself, status " << WEXITSTATUS(status);
 
-    std::unique_ptr<DatabaseStore> next;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!next) {
-      try {
-        next = DatabaseStore::open(conninfo(), player);
-      } catch (const PlayerBusy&) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the killed game's lock was not let go";
-      }
-    }
+    const std::unique_ptr<DatabaseStore> next = openAfterKill(player);
     const GameFiles files(*next);
     const double unit = files.readStats().weaponPrice;
     EXPECT_EQ(files.readCharacter().gold, unit) << "after kill " << kills;
