@@ -1,8 +1,10 @@
 // The program entry: reads the command line, enters the game folder, opens
 // the terminal and runs the game (recorded with --record), or plays a
 // recording.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -22,6 +24,20 @@
 #include "save/folder_lock.h"
 #include "save/game_folder.h"
 
+namespace {
+
+// What a command prints must all arrive: a full disk or a closed descriptor
+// on standard output is an error, named on standard error, as for any
+// command, rather than a silent success.
+int finishStandardOutput() {
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
+  const int error = errno;
+  std::fprintf(stderr, "mossglen: write error: %s\n", std::strerror(error));
+  return 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   const char* const* arguments = argc > 0 ? argv + 1 : argv;
   const launch::ParsedCommandLine commandLine =
@@ -32,12 +48,14 @@ int main(int argc, char** argv) {
   }
   const launch::Options& options = commandLine.options;
   if (options.help) {
-    std::fputs(launch::helpText().c_str(), stdout);
-    return 0;
+    std::error_code unknown;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", unknown);
+    std::fputs(launch::helpText(launch::newGameFolder(program)).c_str(), stdout);
+    return finishStandardOutput();
   }
   if (options.version) {
-    std::printf("mossglen %s\n", MOSSGLEN_VERSION);
-    return 0;
+    std::fputs(launch::versionText().c_str(), stdout);
+    return finishStandardOutput();
   }
   // A recording played back needs no game folder and takes no lock.
   using RecordingMode = launch::Options::Recording::Mode;

@@ -1,6 +1,8 @@
 #include "launch/command_line.h"
 
 #include <string_view>
+#include <system_error>
+#include <vector>
 
 #include "console/visible_text.h"
 
@@ -71,9 +73,23 @@ std::string checkTogether(const Options& options) {
   return "";
 }
 
-const OptionRow* findOption(std::string_view name) {
-  for (const OptionRow& row : kOptions)
+// An option is named in full or, as getopt_long takes it, by a prefix of its
+// name that starts no other option: "--def" is --default-folder, "--re" is
+// refused as both --record and --replay. Null with the reason when neither.
+const OptionRow* findOption(std::string_view name, std::string& error) {
+  std::vector<const OptionRow*> starting;
+  for (const OptionRow& row : kOptions) {
     if (row.name == name) return &row;
+    if (!name.empty() && row.name.starts_with(name)) starting.push_back(&row);
+  }
+  if (starting.size() == 1) return starting.front();
+  const std::string given = "--" + std::string(name);
+  if (starting.empty()) {
+    error = "unknown option " + quoted(std::string_view(given));
+  } else {
+    error = "option " + quoted(std::string_view(given)) + " is ambiguous; possibilities:";
+    for (const OptionRow* row : starting) error += " '--" + std::string(row->name) + "'";
+  }
   return nullptr;
 }
 
@@ -94,11 +110,8 @@ ParsedCommandLine parseCommandLine(std::span<const char* const> arguments) {
     }
     const std::size_t equals = argument.find('=');
     const std::string_view name = argument.substr(2, equals == std::string_view::npos ? std::string_view::npos : equals - 2);
-    const OptionRow* option = findOption(name);
-    if (option == nullptr) {
-      parsed.error = "unknown option " + quoted(argument.substr(0, equals));
-      break;
-    }
+    const OptionRow* option = findOption(name, parsed.error);
+    if (option == nullptr) break;
     std::string_view value;
     if (equals != std::string_view::npos) {
       if (!option->takesValue) {
@@ -127,52 +140,74 @@ const std::string& usageText() {
   return text;
 }
 
-const std::string& helpText() {
+std::string helpText(const std::string& newGameFolder) {
+  return "Mossglen: a text-mode fantasy role-playing game for an 80 x 25 terminal.\n"
+         "\n" +
+         usageText() +
+         "\n"
+         "  --folder=DIR      play in the game folder DIR (also --folder DIR)\n"
+         "  --default-folder  play in your own game folder, $XDG_DATA_HOME/mossglen\n"
+         "                    (~/.local/share/mossglen when XDG_DATA_HOME is unset)\n"
+         "  --record=FILE     record the game as it is played into FILE (a new file)\n"
+         "  --replay=FILE     play a recording again at its pace: space pauses, + and -\n"
+         "                    change the speed, Enter skips a wait, q leaves\n"
+         "  --watch=FILE      follow a game being recorded on this machine, live\n"
+         "  --check=FILE      replay a recording without a terminal and compare every\n"
+         "                    save and screen: exit 0 all match, 1 one differs\n"
+         "                    (these three touch no game file; a recording that cannot\n"
+         "                    be read ends them with status 2)\n"
+         "  --help            show this text and exit\n"
+         "  --version         show the version and exit\n"
+         "\n"
+         "With no option the game plays in the current folder. A folder named by an\n"
+         "option that does not exist yet is made (mode 0700) holding a new game; an\n"
+         "existing folder is used as it is. The game keeps its files in its folder:\n"
+         "  PLAYER.DAT, statz.dat  the character (saved at the bank, the shops, the\n"
+         "                         training grounds, fights, healing, the stats)\n"
+         "  PSAV.DAT               1 once a character exists\n"
+         "  TIME.DAT               the date of the last new day\n"
+         "A new game is PSAV.DAT holding 0 and TIME.DAT, installed in\n"
+         "  " + newGameFolder + "\n"
+         "Each calendar day brings 15 monster fights and multiplies the bank by 16.\n"
+         "\n"
+         "Town square: F)ight  H)ouse of healing  B)ank  W)eapons  A)rmor  T)raining\n"
+         "             V)iew yourself  I)nn  X)pert menu  Q)uit  ? redraw\n"
+         "             1, 2 the weapon and armor price lists\n"
+         "Places: L leaves (Q the healer, R runs from a monster); Y/N answer; any key\n"
+         "at <MORE>.\n"
+         "Typing a name or amount: Enter ends it, Backspace erases, Esc clears.\n"
+         "\n"
+         "Terminal: at least 80 x 25, 16 colours best, a UTF-8 locale for the box\n"
+         "characters, and TERM naming a known type (xterm-256color, screen, linux).\n"
+         "\n"
+         "Exit status: 0 ended, 1 file error, an unusable game folder, another game\n"
+         "in this folder or an unusable terminal, 2 bad arguments, 128+N after\n"
+         "signal N.\n"
+         "More in mossglen(6).\n"
+         "\n"
+         "Report bugs to: " MOSSGLEN_BUG_ADDRESS "\n"
+         "Mossglen home page: <" MOSSGLEN_HOMEPAGE ">\n";
+}
+
+const std::string& versionText() {
   static const std::string text =
-      "Mossglen: a text-mode fantasy role-playing game for an 80 x 25 terminal.\n"
-      "\n" +
-      usageText() +
-      "\n"
-      "  --folder=DIR      play in the game folder DIR (also --folder DIR)\n"
-      "  --default-folder  play in your own game folder, $XDG_DATA_HOME/mossglen\n"
-      "                    (~/.local/share/mossglen when XDG_DATA_HOME is unset)\n"
-      "  --record=FILE     record the game as it is played into FILE (a new file)\n"
-      "  --replay=FILE     play a recording again at its pace: space pauses, + and -\n"
-      "                    change the speed, Enter skips a wait, q leaves\n"
-      "  --watch=FILE      follow a game being recorded on this machine, live\n"
-      "  --check=FILE      replay a recording without a terminal and compare every\n"
-      "                    save and screen: exit 0 all match, 1 one differs\n"
-      "                    (these three touch no game file; a recording that cannot\n"
-      "                    be read ends them with status 2)\n"
-      "  --help            show this text and exit\n"
-      "  --version         show the version and exit\n"
-      "\n"
-      "With no option the game plays in the current folder. A folder named by an\n"
-      "option that does not exist yet is made (mode 0700) holding a new game; an\n"
-      "existing folder is used as it is. The game keeps its files in its folder:\n"
-      "  PLAYER.DAT, statz.dat  the character (saved at the bank, the shops, the\n"
-      "                         training grounds, fights, healing, the stats)\n"
-      "  PSAV.DAT               1 once a character exists\n"
-      "  TIME.DAT               the date of the last new day\n"
-      "A new game is PSAV.DAT holding 0 and TIME.DAT, installed in\n"
-      "  " MOSSGLEN_DATA_PATH "\n"
-      "Each calendar day brings 15 monster fights and multiplies the bank by 16.\n"
-      "\n"
-      "Town square: F)ight  H)ouse of healing  B)ank  W)eapons  A)rmor  T)raining\n"
-      "             V)iew yourself  I)nn  X)pert menu  Q)uit  ? redraw\n"
-      "             1, 2 the weapon and armor price lists\n"
-      "Places: L leaves (Q the healer, R runs from a monster); Y/N answer; any key\n"
-      "at <MORE>.\n"
-      "Typing a name or amount: Enter ends it, Backspace erases, Esc clears.\n"
-      "\n"
-      "Terminal: at least 80 x 25, 16 colours best, a UTF-8 locale for the box\n"
-      "characters, and TERM naming a known type (xterm-256color, screen, linux).\n"
-      "\n"
-      "Exit status: 0 ended, 1 file error, an unusable game folder, another game\n"
-      "in this folder or an unusable terminal, 2 bad arguments, 128+N after\n"
-      "signal N.\n"
-      "More in mossglen(6).\n";
+      "mossglen " MOSSGLEN_VERSION "\n"
+      "Copyright (C) 2026 The Mossglen developers\n"
+      "Licence: MIT (Expat) <https://opensource.org/license/mit>\n"
+      "This is free software: you are free to change and redistribute it.\n"
+      "There is NO WARRANTY, to the extent permitted by law.\n";
   return text;
+}
+
+std::string newGameFolder(const std::filesystem::path& program) {
+  if (!program.empty()) {
+    const std::filesystem::path beside = (program.parent_path() / MOSSGLEN_DATA_FROM_PROGRAM).lexically_normal();
+    std::error_code unknown;
+    if (std::filesystem::is_regular_file(beside / "PSAV.DAT", unknown) &&
+        std::filesystem::is_regular_file(beside / "TIME.DAT", unknown))
+      return beside.string();
+  }
+  return MOSSGLEN_DATA_PATH;
 }
 
 }  // namespace launch
