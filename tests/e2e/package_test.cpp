@@ -73,9 +73,9 @@ class Package : public ::testing::Test {
     scratch_ = std::make_unique<support::TemporaryFolder>("mossglen-package-");
     const std::filesystem::path copy = scratch_->path() / "another-clone";
     const CommandResult copied =
-        runCommand("mkdir -p " + shellQuote(copy.string()) + " && cd " + shellQuote(kSource.string()) +
+        runCommand("{ mkdir -p " + shellQuote(copy.string()) + " && cd " + shellQuote(kSource.string()) +
                    " && git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -t " +
-                   shellQuote(copy.string()));
+                   shellQuote(copy.string()) + "; }");
     if (copied.status != 0) {
       here_.log = "cannot copy the source: " + copied.output;
       return;
@@ -250,7 +250,7 @@ TEST_F(Package, TheFilesAreThoseOfTheSourceWithTheInstalledPaths) {
 
   const CommandResult file = runCommand("file -b " + game());
   EXPECT_NE(file.output.find(", stripped"), std::string::npos) << file.output;
-  EXPECT_EQ(runCommand("readelf --sections " + game() + " | grep -c -e '\\.comment' -e '\\.gnu_debuglink'").output, "1\n")
+  EXPECT_EQ(runCommand("{ readelf --sections " + game() + " | grep -c -e '\\.comment' -e '\\.gnu_debuglink'; }").output, "1\n")
       << "a link to the debug file and no compiler's comment";
 
   const std::string changelog = manual("usr/share/doc/mossglen/changelog.gz");
@@ -338,12 +338,16 @@ TEST_F(Package, TheGatewayServiceRunsUnprivilegedInASandboxAndIsOffUntilEnabled)
   EXPECT_EQ(rated.status, 0) << "an exposure above 2.0";
   const std::string user = fileBytes(tree_ / "usr/lib/sysusers.d/mossglen-web.conf");
   EXPECT_NE(user.find("\nu mossglen-web - "), std::string::npos) << user;
-  // The maintainer script only makes the user.
+  // The maintainer script only makes the user: no line of it but a comment
+  // names what enables or starts a service.
   const CommandResult postinst = runCommand("dpkg-deb -I " + deb("mossglen-web") + " postinst");
   EXPECT_EQ(postinst.status, 0) << postinst.output;
-  EXPECT_NE(postinst.output.find("systemd-sysusers mossglen-web.conf"), std::string::npos) << postinst.output;
-  for (const char* starts : {"systemctl", "deb-systemd", "invoke-rc.d"})
-    EXPECT_EQ(postinst.output.find(starts), std::string::npos) << postinst.output;
+  EXPECT_NE(postinst.output.find("\n  systemd-sysusers mossglen-web.conf\n"), std::string::npos) << postinst.output;
+  for (const std::string& line : linesOf(postinst.output)) {
+    if (line.rfind("#", 0) == 0) continue;
+    for (const char* starts : {"systemctl", "deb-systemd", "invoke-rc.d"})
+      EXPECT_EQ(line.find(starts), std::string::npos) << line;
+  }
 }
 
 TEST_F(Package, TheUnpackedCommandsShowTheirVersionAndTheInstalledNewGame) {
