@@ -4,7 +4,7 @@
 #include <system_error>
 #include <vector>
 
-#include "console/visible_text.h"
+#include "console/common/visible_text.h"
 
 namespace launch {
 
