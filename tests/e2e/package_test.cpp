@@ -294,8 +294,9 @@ TEST_F(Package, TheManualPagesAreDatedByTheChangelogAndNameEachOther) {
     EXPECT_EQ(text.rfind(title, 0), 0U) << text.substr(0, text.find('\n'));
     EXPECT_EQ(text.substr(0, text.find('\n')).find("\"\""), std::string::npos) << "an empty field";
     for (const std::string& named : page.named) EXPECT_NE(text.find(named), std::string::npos) << named;
+    EXPECT_NE(text.find("\nReport bugs to " MOSSGLEN_BUG_ADDRESS), std::string::npos);
+    EXPECT_NE(text.find("\nThe home page is " MOSSGLEN_HOMEPAGE ".\n"), std::string::npos);
     EXPECT_EQ(text.find("/usr/local"), std::string::npos);
-    EXPECT_EQ(text.find("@"), text.find("@users.noreply")) << "a name left unconfigured";
   }
 }
 
