@@ -366,6 +366,23 @@ TEST_F(Package, TheUnpackedCommandsShowTheirVersionAndTheInstalledNewGame) {
   EXPECT_EQ(players.output.rfind("mossglen-players (Mossglen) " + kVersion + "\n", 0), 0U) << players.output;
 }
 
+// The npm packages built for the package, with the stripped addon, are the
+// ones that run: node-pty from the unpacked tree runs a program in a
+// pseudo-terminal, and the command finds the gateway beside it.
+TEST_F(Package, TheUnpackedGatewayRunsOnItsOwnNpmPackages) {
+  const std::string modules = (tree_ / "usr/lib/mossglen-web/node_modules").string();
+  const CommandResult pty = runCommand(
+      "cd / && timeout 20 node -e \"const pty = require(process.argv[1] + '/node-pty');"
+      " const child = pty.spawn('/bin/echo', ['from a pty'], {}); let out = '';"
+      " child.onData((d) => { out += d; }); child.onExit(() => { process.stdout.write(out); })\" " +
+      shellQuote(modules));
+  EXPECT_EQ(pty.status, 0) << pty.output;
+  EXPECT_NE(pty.output.find("from a pty"), std::string::npos) << pty.output;
+  const CommandResult help = runCommand("env -i PATH=/usr/bin:/bin " + shellQuote((tree_ / "usr/bin/mossglen-web").string()) + " --help");
+  EXPECT_EQ(help.status, 0) << help.output;
+  EXPECT_EQ(help.output.rfind("usage: mossglen-web serve", 0), 0U) << help.output;
+}
+
 TEST_F(Package, AFirstStartOfTheUnpackedGameMakesTheFolderAndGoesToCreation) {
   const std::filesystem::path home = scratch_->path() / "home";
   std::filesystem::create_directories(home);
