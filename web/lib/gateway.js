@@ -3,17 +3,25 @@
 //
 // What it lets in: a WebSocket only from an allowed Origin, from a player
 // whose cookie holds a current token, within the caps on connections (in all
-// and per player) and on message size. Everything the page sends is either
-// key bytes for the game or a count of drawn bytes; see GameSession.
+// and per client address) and on message size. Everything the page sends is
+// either key bytes for the game or a count of drawn bytes; see GameSession.
+//
+// A player has one game at a time. A page of a player whose game is open in
+// another page is told so (openElsewhere); asking for /play?take-over=1 ends
+// that game (it keeps its last save) and starts the new one once it is gone.
 'use strict';
 
 const fs = require('node:fs');
 const http = require('node:http');
 const { WebSocketServer } = require('ws');
 
-const { playerCookie, setPlayerCookie, clearPlayerCookie } = require('./cookies');
+const { ConnectionBounds, isOutOfDescriptors } = require('./connection_bounds');
+const { listenForControl } = require('./control');
+const { playerCookie, setPlayerCookie } = require('./cookies');
 const { gameLaunch } = require('./game_launch');
 const { GameSession } = require('./game_session');
+const { Liveness } = require('./liveness');
+const { runLocked } = require('./locked_players');
 const { PAGE_FILES } = require('./page_files');
 const { Players } = require('./players');
 const { REFUSALS } = require('./refusals');
@@ -35,8 +43,12 @@ const MAX_TOKEN_REQUEST_BYTES = 256;
 // The path of a request's target; null for one that is not a URL at all,
 // which a client may send on purpose.
 function pathOf(target) {
+  return urlOf(target)?.pathname ?? null;
+}
+
+function urlOf(target) {
   try {
-    return new URL(target, 'http://gateway').pathname;
+    return new URL(target, 'http://gateway');
   } catch {
     return null;
   }
@@ -47,7 +59,10 @@ const DEFAULTS = {
   port: 8080,
   origins: null, // the gateway's own address when not given
   maxConnections: 200,
-  maxPerPlayer: 2,
+  maxPerAddress: 20,
+  trustedProxies: [],
+  idleSeconds: 10,
+  pingSeconds: 15,
   maxMessageBytes: 4096,
   highWater: 256 * 1024,
   lowWater: 64 * 1024,
@@ -64,7 +79,18 @@ class Gateway {
     this.pageFiles = new Map(
       Object.entries(PAGE_FILES).map(([route, { file, type }]) => [route, { body: fs.readFileSync(file), type }]),
     );
-    this.server = http.createServer((request, response) => this.serveHttp(request, response));
+    // The idle bounds are checked each second rather than Node's 30.
+    const idleMs = this.options.idleSeconds * 1000;
+    this.server = http.createServer({ connectionsCheckingInterval: Math.min(1000, idleMs) }, (request, response) => this.serveHttp(request, response));
+    this.bounds = new ConnectionBounds(this.server, {
+      idleMs,
+      maxPerAddress: this.options.maxPerAddress,
+      trustedProxies: this.options.trustedProxies,
+      log: (line) => this.log(line),
+    });
+    this.liveness = new Liveness(this.options.pingSeconds * 1000, (socket) => {
+      if (socket.session) this.log(`${socket.session.player} from ${socket.session.address}: the page stopped answering; hanging up`);
+    });
     this.webSockets = new WebSocketServer({ noServer: true, maxPayload: this.options.maxMessageBytes, clientTracking: false });
     this.server.on('upgrade', (request, socket, head) => this.upgrade(request, socket, head));
   }
@@ -73,7 +99,8 @@ class Gateway {
     if (this.options.log) this.options.log(line);
   }
 
-  listen() {
+  async listen() {
+    this.control = await listenForControl(this.options.stateFolder, (request) => this.answerAdmin(request));
     return new Promise((resolve, reject) => {
       this.server.once('error', reject);
       this.server.listen(this.options.port, this.options.host, () => {
@@ -82,6 +109,7 @@ class Gateway {
         const host = this.options.host.includes(':') ? `[${this.options.host}]` : this.options.host;
         this.origins = new Set(this.options.origins || [`http://${host}:${port}`, `http://localhost:${port}`]);
         this.secureCookie = [...this.origins].every((origin) => origin.startsWith('https:'));
+        this.server.removeListener('error', reject);
         resolve(port);
       });
     });
@@ -90,7 +118,9 @@ class Gateway {
   // Stops listening, hangs up on every game and resolves once all have ended.
   async stop() {
     this.stopping = true;
+    this.liveness.stop();
     this.server.close();
+    if (this.control) this.control.close();
     for (const socket of this.sockets) socket.close(REFUSALS.stopping.code, REFUSALS.stopping.text);
     await Promise.all([...this.sessions].map((session) => session.end()));
     this.server.closeAllConnections();
@@ -108,6 +138,12 @@ class Gateway {
       this.exchangeToken(request, response);
       return;
     }
+    if (route === '/session' && request.method === 'GET') {
+      const known = this.playerOf(playerCookie(request.headers.cookie)) !== null;
+      response.writeHead(known ? 204 : 401, { 'Content-Type': 'text/plain; charset=utf-8' });
+      response.end(known ? undefined : REFUSALS.noPlayer.text);
+      return;
+    }
     const page = this.pageFiles.get(route);
     if (!page || (request.method !== 'GET' && request.method !== 'HEAD')) {
       response.writeHead(page ? 405 : 404, { 'Content-Type': 'text/plain; charset=utf-8' });
@@ -118,10 +154,12 @@ class Gateway {
     response.end(request.method === 'HEAD' ? undefined : page.body);
   }
 
-  // The link's token, posted by the page, becomes the player's cookie.
+  // The link's token, posted by the page, is used up: a new session token
+  // becomes the player's cookie. A refusal leaves the cookie there may be
+  // as it is: a wrong or stale link does not end a valid session.
   exchangeToken(request, response) {
     const refuse = (status, text) => {
-      response.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8', 'Set-Cookie': clearPlayerCookie(this.secureCookie) });
+      response.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8' });
       response.end(text);
     };
     if (!this.origins.has(request.headers.origin)) {
@@ -140,16 +178,46 @@ class Gateway {
         request.destroy();
       }
     });
-    request.on('end', () => {
+    request.on('end', async () => {
       if (tooLong) return;
       const token = body.trim();
-      if (this.playerOf(token) === null) {
-        refuse(403, REFUSALS.unknownPlayer.text);
+      let used;
+      try {
+        used = this.players.nameOfLink(token) === null ? null : await runLocked(this.options.stateFolder, ['use-link'], token);
+      } catch (error) {
+        this.log(`from ${this.bounds.clientAddress(request)}: a link could not be used: ${error.message}`);
+        refuse(503, 'The link could not be checked now. Try again later.');
         return;
       }
-      response.writeHead(204, { 'Set-Cookie': setPlayerCookie(token, this.secureCookie) });
+      // Empty when another page used the link first.
+      const [name, session] = (used || '').trim().split(' ');
+      if (!session) {
+        refuse(403, REFUSALS.usedLink.text);
+        return;
+      }
+      this.log(`${name} from ${this.bounds.clientAddress(request)}: used a link`);
+      response.writeHead(204, { 'Set-Cookie': setPlayerCookie(session, this.secureCookie) });
       response.end();
     });
+  }
+
+  // A request of an admin command, over the control socket.
+  async answerAdmin(request) {
+    if (request.command === 'playing') {
+      return {
+        playing: [...this.sessions].map((session) => ({
+          name: session.player, address: session.address, since: session.since.toISOString(), pid: session.pid,
+        })),
+      };
+    }
+    if (request.command === 'end-game' && typeof request.name === 'string') {
+      const game = this.gameOf(request.name);
+      if (!game) return { ended: false };
+      this.log(`${request.name} from ${game.address}: the game is ended by the host${request.removed ? ', who removed the player' : ''}`);
+      await game.end(request.removed ? REFUSALS.removed : REFUSALS.endedByHost);
+      return { ended: true };
+    }
+    return { error: 'unknown request' };
   }
 
   upgrade(request, socket, head) {
@@ -165,43 +233,68 @@ class Gateway {
       refuseUpgrade(403);
       return;
     }
-    this.webSockets.handleUpgrade(request, socket, head, (webSocket) => this.connect(webSocket, request));
+    this.bounds.upgraded(socket);
+    this.webSockets.handleUpgrade(request, socket, head, (webSocket) => {
+      this.connect(webSocket, request).catch((error) => {
+        this.log(`a connection failed: ${error.message}`);
+        webSocket.terminate();
+      });
+    });
   }
 
-  connect(socket, request) {
+  async connect(socket, request) {
     const refuse = (refusal) => socket.close(refusal.code, refusal.text);
+    const address = this.bounds.clientAddress(request);
     if (this.stopping) return refuse(REFUSALS.stopping);
     if (this.sockets.size >= this.options.maxConnections) return refuse(REFUSALS.full);
     const token = playerCookie(request.headers.cookie);
     if (token === null || token === '') return refuse(REFUSALS.noPlayer);
     const name = this.playerOf(token);
     if (name === null) return refuse(REFUSALS.unknownPlayer);
-    // Pages open now: a game still ending after its page closed counts no more.
-    const ofPlayer = [...this.sessions].filter((session) => session.player === name && session.socket.readyState === session.socket.OPEN).length;
-    if (ofPlayer >= this.options.maxPerPlayer) return refuse(REFUSALS.playerBusy);
 
     this.sockets.add(socket);
     socket.on('close', () => this.sockets.delete(socket));
     socket.on('error', () => socket.terminate());
+    this.liveness.watch(socket);
+    const takeOver = urlOf(request.url).searchParams.get('take-over') === '1';
+    // The game this player has now: refused while its page is open, unless
+    // this page takes it over; waited for when it is already ending.
+    for (let running = this.gameOf(name); running; running = this.gameOf(name)) {
+      const open = running.socket.readyState === running.socket.OPEN;
+      if (open && !takeOver) return refuse(REFUSALS.openElsewhere);
+      if (open) this.log(`${name} from ${address}: takes over the game open from ${running.address}`);
+      running.end(REFUSALS.takenOver);
+      await running.exitPromise;
+      if (socket.readyState !== socket.OPEN) return null;
+    }
     const launch = gameLaunch(this.options.game, this.players.folderOf(name));
     let session;
     try {
-      session = this.startGame(socket, launch, name);
+      session = this.startGame(socket, launch, name, address);
     } catch (error) {
-      this.log(`the game of ${name} could not be started: ${error.message}`);
+      if (isOutOfDescriptors(error)) this.bounds.failed(`the start of ${name}'s game`, error);
+      this.log(`${name} from ${address}: the game could not be started: ${error.message}`);
       return refuse(REFUSALS.gameNotStarted);
     }
-    this.log(`${name} connected; game pid ${session.pid}`);
+    this.log(`${name} from ${address}: connected; game pid ${session.pid}`);
     return session;
   }
 
-  startGame(socket, launch, name) {
+  // The player's game that has not ended yet, or undefined.
+  gameOf(name) {
+    return [...this.sessions].find((session) => session.player === name);
+  }
+
+  startGame(socket, launch, name, address) {
     const session = new GameSession(socket, launch, this.options, (ended, { exitCode, signal }) => {
       this.sessions.delete(ended);
       const how = signal ? `on signal ${signal}` : `with status ${exitCode}`;
-      this.log(`the game of ${name} (pid ${ended.pid}) ended ${how}${ended.hungUp ? ' after its page had gone' : ''}`);
+      this.log(`${name} from ${address}: the game (pid ${ended.pid}) ended ${how}${ended.hungUp ? ' after its page had gone' : ''}`);
     });
     session.player = name;
+    session.address = address;
+    session.since = new Date();
+    socket.session = session;
     this.sessions.add(session);
     return session;
   }
@@ -212,7 +305,8 @@ class Gateway {
     try {
       return this.players.nameOf(token);
     } catch (error) {
-      this.log(`cannot read ${this.players.file}: ${error.message}`);
+      if (isOutOfDescriptors(error)) this.bounds.failed(`reading ${this.players.file}`, error);
+      else this.log(`cannot read ${this.players.file}: ${error.message}`);
       return null;
     }
   }

@@ -81,10 +81,19 @@ class GatewayProcess {
     return execFileSync(process.execPath, [GATEWAY, ...args, `--state=${this.state}`, `--url=${this.origin}`], { encoding: 'utf8' });
   }
 
-  // Adds a player with the admin command; the link it printed and its token.
+  // Uses up a link's token as a page would: the session token it became.
+  useLink(linkToken) {
+    const used = execFileSync(process.execPath, [GATEWAY, 'use-link', `--state=${this.state}`], { encoding: 'utf8', input: linkToken });
+    return used.trim().split(' ')[1];
+  }
+
+  // Adds a player with the admin command: a session token for a cookie
+  // (made from the first link) and a link not used yet.
   addPlayer(name) {
-    const link = this.admin('add-player', name).trim();
-    return { name, link, token: link.slice(link.indexOf('#') + 1) };
+    const first = this.admin('add-player', name).trim();
+    const token = this.useLink(first.slice(first.indexOf('#') + 1));
+    const link = this.admin('new-link', name).trim();
+    return { name, link, linkToken: link.slice(link.indexOf('#') + 1), token };
   }
 
   folderOf(name) {
