@@ -1,9 +1,11 @@
 // Bounds on the TCP connections of the HTTP server, before any of them is a
 // game: a connection that sends nothing, or never finishes its headers, or
 // sits idle between two requests is closed after `idleMs`; one client
-// address holds at most `maxPerAddress` connections at once; and running
-// out of file descriptors is said in the log (rarely) instead of going
-// unseen, while the server goes on.
+// address holds at most `maxPerAddress` connections at once; and the
+// connections in all stop short of the limit of open files, keeping enough
+// descriptors for every game's pty and the players file, so that a flood of
+// connections refuses connections (with a line in the log) instead of
+// every player. Node accepts and closes what it cannot take in silence.
 //
 // Behind a reverse proxy every connection comes from the proxy's address.
 // Connections from a `trustedProxies` address are not capped here (the proxy
@@ -11,8 +13,34 @@
 // last one in X-Forwarded-For, the one the proxy itself saw.
 'use strict';
 
+const fs = require('node:fs');
+
 const OUT_OF_DESCRIPTORS = new Set(['EMFILE', 'ENFILE']);
 const LOG_EVERY_MS = 10000;
+// Descriptors kept beyond the games' own: the players file, a game's start,
+// the admin's socket, the admin commands the gateway runs.
+const SPARE_DESCRIPTORS = 32;
+// What one game holds in the gateway: its pty, and its WebSocket's socket,
+// which counts among the connections.
+const DESCRIPTORS_PER_GAME = 2;
+
+// The soft limit of open files of this process, or null when unknown.
+function openFilesLimit() {
+  try {
+    const line = /^Max open files\s+(\d+)/m.exec(fs.readFileSync('/proc/self/limits', 'utf8'));
+    return line ? Number(line[1]) : null;
+  } catch {
+    return null;
+  }
+}
+
+function openDescriptors() {
+  try {
+    return fs.readdirSync('/proc/self/fd').length;
+  } catch {
+    return 0;
+  }
+}
 
 function isOutOfDescriptors(error) {
   return Boolean(error) && OUT_OF_DESCRIPTORS.has(error.code);
@@ -43,7 +71,7 @@ function plainAddress(address) {
 }
 
 class ConnectionBounds {
-  // options: { idleMs, maxPerAddress, trustedProxies (addresses), log }
+  // options: { idleMs, maxPerAddress, trustedProxies (addresses), maxGames, log }
   constructor(server, options) {
     this.options = options;
     this.trusted = new Set((options.trustedProxies || []).map(plainAddress));
@@ -53,6 +81,12 @@ class ConnectionBounds {
     server.requestTimeout = options.idleMs;
     server.keepAliveTimeout = Math.min(server.keepAliveTimeout, options.idleMs);
     server.on('connection', (socket) => this.admit(socket));
+    const limit = openFilesLimit();
+    if (limit !== null) {
+      const kept = openDescriptors() + SPARE_DESCRIPTORS + (DESCRIPTORS_PER_GAME - 1) * options.maxGames;
+      server.maxConnections = Math.max(1, limit - kept);
+      server.on('drop', (data) => this.rare('descriptors', `refused a connection from ${plainAddress(data?.remoteAddress)}: ${server.maxConnections} are open, as many as the limit of ${limit} open files leaves beside the games (raise LimitNOFILE= or lower --max-connections)`));
+    }
     // A failed accept(2) is reported here; the server itself goes on.
     server.on('error', (error) => this.failed('accept', error));
   }

@@ -85,6 +85,7 @@ class Gateway {
     this.bounds = new ConnectionBounds(this.server, {
       idleMs,
       maxPerAddress: this.options.maxPerAddress,
+      maxGames: this.options.maxConnections,
       trustedProxies: this.options.trustedProxies,
       log: (line) => this.log(line),
     });

@@ -1,18 +1,20 @@
 // A TCP proxy on 127.0.0.1 in front of a gateway that can freeze: from then
 // on it passes nothing either way and closes nothing, as a connection does
 // whose far end vanished without a FIN or a RST (a laptop shut, a network
-// gone). The sockets are destroyed only by close().
+// gone). cut() drops every connection at once, as a network that fails
+// does, and goes on passing new ones.
 'use strict';
 
 const net = require('node:net');
 
 class FrozenProxy {
-  static start(targetPort) {
+  // target: the port to pass to, or a function that gives it.
+  static start(target) {
     const proxy = new FrozenProxy();
     proxy.pairs = new Set();
     proxy.frozen = false;
     proxy.server = net.createServer((client) => {
-      const upstream = net.connect(targetPort, '127.0.0.1');
+      const upstream = net.connect(typeof target === 'function' ? target() : target, '127.0.0.1');
       const pair = { client, upstream };
       proxy.pairs.add(pair);
       for (const [from, to] of [[client, upstream], [upstream, client]]) {
@@ -22,7 +24,10 @@ class FrozenProxy {
         from.on('error', () => {});
         // While frozen an end from one side is not passed on either.
         from.on('end', () => { if (!proxy.frozen) to.end(); });
-        from.on('close', () => { if (!proxy.frozen) to.destroy(); });
+        from.on('close', () => {
+          proxy.pairs.delete(pair);
+          if (!proxy.frozen) to.destroy();
+        });
       }
     });
     return new Promise((resolve) => proxy.server.listen(0, '127.0.0.1', () => {
@@ -38,6 +43,13 @@ class FrozenProxy {
     for (const { client, upstream } of this.pairs) {
       client.pause();
       upstream.pause();
+    }
+  }
+
+  cut() {
+    for (const { client, upstream } of this.pairs) {
+      client.destroy();
+      upstream.destroy();
     }
   }
 
