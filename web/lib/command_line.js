@@ -37,7 +37,7 @@ Options of serve:
                            is closed after N seconds (default 10)
   --ping-seconds=N         each page is pinged every N seconds; one that has
                            not answered by the next ping ends its game
-                           (default 15)
+                           (default 10)
   --max-message-bytes=N    largest message from a page, at least 1 (default 4096)
 Common options:
   --state=DIR              the gateway's folder: players.json and the games

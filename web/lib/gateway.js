@@ -62,7 +62,7 @@ const DEFAULTS = {
   maxPerAddress: 20,
   trustedProxies: [],
   idleSeconds: 10,
-  pingSeconds: 15,
+  pingSeconds: 10,
   maxMessageBytes: 4096,
   highWater: 256 * 1024,
   lowWater: 64 * 1024,

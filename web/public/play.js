@@ -79,6 +79,9 @@
 
   // The socket of the game now, and the largest message it takes.
   let socket = null;
+  // Why the link opened was not used, when the page plays on an earlier
+  // sign-in instead.
+  let linkNote = '';
   let maxMessageBytes = 4096;
   const encoder = new TextEncoder();
 
@@ -108,7 +111,8 @@
     let playing = false;
     current.onopen = () => {
       playing = true;
-      show('playing', 'Playing. Closing this page ends the game; it keeps its last save.');
+      show('playing', linkNote ? `${linkNote} You are signed in from before: playing.` : 'Playing. Closing this page ends the game; it keeps its last save.');
+      linkNote = '';
       terminal.focus();
     };
     current.onmessage = (event) => {
@@ -149,13 +153,20 @@
     };
   }
 
-  // The token of a link as pasted from a message: trailing punctuation or
-  // quotes that came with it are dropped. { token } or { problem }.
-  function linkToken(hash) {
-    const match = /^#([A-Za-z0-9_-]*)(.*)$/s.exec(hash);
-    if (!match || hash === '') return {};
-    const [, token, rest] = match;
-    if (token.length === TOKEN_LENGTH && /^[^A-Za-z0-9_-]*$/.test(rest)) return { token };
+  // The token of a link as pasted from a message: punctuation or quotes
+  // that came after it (as they are or %-encoded) are dropped.
+  // { token } or { problem }.
+  function linkToken(encoded) {
+    let hash = encoded;
+    try {
+      hash = decodeURIComponent(encoded);
+    } catch {
+      // Not %-encoding after all: taken as it stands.
+    }
+    const match = /^#([A-Za-z0-9_-]*)/.exec(hash);
+    if (!match) return {};
+    const token = match[1];
+    if (token.length === TOKEN_LENGTH) return { token };
     if (token.length < TOKEN_LENGTH) return { problem: `This link is cut short: its secret after # has ${token.length} of its ${TOKEN_LENGTH} characters. Copy the whole link.` };
     return { problem: `This link has ${token.length - TOKEN_LENGTH} character(s) too many at the end of its secret after #. Copy the link exactly.` };
   }
@@ -175,8 +186,8 @@
       show('refused', linkRefusal);
       return;
     }
+    linkNote = linkRefusal || '';
     connect();
-    if (linkRefusal) window.mossglenLinkRefusal = linkRefusal;
   }
 
   // Whether the cookie of an earlier visit still names a player.
