@@ -1,17 +1,21 @@
 // The gateway's parts on their own: the players file, the cookie, the
-// command line, the game's environment.
+// command line, the game's environment, the sign-up caps, the client's
+// address.
 'use strict';
 
 const assert = require('node:assert/strict');
 const { spawn, spawnSync } = require('node:child_process');
+const { EventEmitter } = require('node:events');
 const fs = require('node:fs');
 const path = require('node:path');
 const { test } = require('node:test');
 
+const { ConnectionBounds } = require('../../web/lib/connection_bounds');
 const { playerCookie, setPlayerCookie } = require('../../web/lib/cookies');
 const { parseCommandLine } = require('../../web/lib/command_line');
 const { gameLaunch } = require('../../web/lib/game_launch');
 const { Players, hashToken, MAX_SESSIONS } = require('../../web/lib/players');
+const { SignUpCaps } = require('../../web/lib/sign_up');
 const { temporaryFolder } = require('./support/gateway_process');
 
 test('players: a token is shown once, stored only as its hash, and stops working when the player is removed', () => {
@@ -196,5 +200,38 @@ test('players: admin commands run at the same moment each keep their change', as
     assert.ok(!players.names().includes('player3'));
   } finally {
     fs.rmSync(folder, { recursive: true, force: true });
+  }
+});
+
+test('sign-up caps: per hour in all and per address a day, as time goes by', () => {
+  const caps = new SignUpCaps({ perHour: 2, perAddress: 2 });
+  const start = Date.parse('2026-12-24T12:00:00Z');
+  const minutes = (n) => start + n * 60 * 1000;
+  assert.equal(caps.refusal('a', minutes(0)), null);
+  caps.signedUp('a', minutes(0));
+  caps.signedUp('b', minutes(1));
+  assert.match(caps.refusal('c', minutes(2)), /in the last hour/);
+  assert.equal(caps.refusal('c', minutes(61)), null, 'an hour on, the first no longer counts');
+  caps.signedUp('a', minutes(62));
+  assert.match(caps.refusal('a', minutes(200)), /from your address today/);
+  assert.equal(caps.refusal('a', minutes(24 * 60 + 1)), null, 'a day on');
+  for (let i = 0; i < 10; i += 1) caps.attempted('d', minutes(300));
+  assert.match(caps.refusal('d', minutes(301)), /Too many tries/);
+  assert.equal(caps.refusal('d', minutes(361)), null);
+});
+
+test("a client's address: the socket's, or through a trusted proxy the last of X-Forwarded-For", () => {
+  const server = new EventEmitter();
+  const bounds = new ConnectionBounds(server, { idleMs: 1000, maxPerAddress: 5, trustedProxies: ['::ffff:10.0.0.1'], maxGames: 1 });
+  const request = (remoteAddress, forwarded) => ({ socket: { remoteAddress }, headers: forwarded === undefined ? {} : { 'x-forwarded-for': forwarded } });
+  for (const [remote, forwarded, expected] of [
+    ['::ffff:192.0.2.9', '203.0.113.1', '192.0.2.9'],
+    ['2001:db8::1', undefined, '2001:db8::1'],
+    ['10.0.0.1', '203.0.113.1, 198.51.100.2', '198.51.100.2'],
+    ['::ffff:10.0.0.1', ' 198.51.100.3 ', '198.51.100.3'],
+    ['10.0.0.1', '', '10.0.0.1'],
+    ['10.0.0.1', undefined, '10.0.0.1'],
+  ]) {
+    assert.equal(bounds.clientAddress(request(remote, forwarded)), expected, `${remote} ${forwarded}`);
   }
 });

@@ -1,14 +1,17 @@
 // A player coming back: the game still open in another page (taken over on
 // the player's word), a dropped connection (tried again by the page), a
 // game that ended (played again), links used up, pasted with punctuation or
-// replaced, and what the page does with Ctrl+C and a long paste. And the
-// host's side: who plays now, ending one game, removing a player who plays.
+// replaced, and what the page does with Ctrl+C and a long paste. A new
+// player signing up. And the host's side: who plays now, ending one game,
+// removing a player who plays.
 'use strict';
 
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
+const http = require('node:http');
 const { after, before, test } = require('node:test');
 
+const { Players } = require('../../web/lib/players');
 const { launchBrowser } = require('./support/browser');
 const { FrozenProxy } = require('./support/frozen_proxy');
 const { temporaryFolder, withGateway, writeScript } = require('./support/gateway_process');
@@ -236,4 +239,55 @@ test('the host: who plays now and since when, ending one game, removing a player
   assert.deepEqual(await clients.bob.ended, { code: 4413, reason: TEXTS.removed });
   await waitUntil(() => gateway.gamePids().length === 0, 5000);
   assert.equal(gateway.admin('playing'), '');
+}));
+
+// A sign-up posted from `localAddress`: its status and body.
+function postSignUp(gateway, name, localAddress) {
+  return new Promise((resolve, reject) => {
+    const request = http.request({ host: '127.0.0.1', port: gateway.port, path: '/sign-up', method: 'POST', localAddress, headers: { Origin: gateway.origin } }, (response) => {
+      let body = '';
+      response.on('data', (chunk) => { body += chunk; });
+      response.on('end', () => resolve({ status: response.statusCode, body, cookie: response.headers['set-cookie'] }));
+    });
+    request.on('error', reject);
+    request.end(name);
+  });
+}
+
+test('open sign-up: off by default; on, a visitor picks a free name, plays at once and is shown a link once; capped per address and per hour', (t) => withGateway([], async (closed) => {
+  assert.equal((await fetch(`${closed.origin}/sign-up`)).status, 404);
+  assert.equal((await postSignUp(closed, 'sneaky')).status, 404);
+  assert.deepEqual(closed.admin('list-players'), '');
+  await withGateway(['--sign-ups-per-hour=3', '--sign-ups-per-address=2'], async (gateway) => {
+    const page = await freshPage(`${gateway.origin}/`);
+    await page.waitForSelector('#sign-up-name');
+    await page.type('#sign-up-name', 'newbie');
+    await page.click('#sign-up button[type=submit]');
+    await page.waitForSelector('#sign-up-link code');
+    const link = await page.$eval('#sign-up-link code', (code) => code.textContent);
+    assert.match(link, new RegExp(`^${gateway.origin}/#[A-Za-z0-9_-]{43}$`));
+    assert.match(await page.$eval('#sign-up-link', (p) => p.textContent), /shown only this once.*bookmark it/);
+    await page.click('#play');
+    await shows(page, '<Press a key, bub>');
+    assert.equal(new Players(gateway.state).nameOfLink(link.slice(link.indexOf('#') + 1)), 'newbie', 'the link is good for another browser');
+    await page.browserContext().close();
+
+    const cases = [
+      ['newbie', '127.0.0.1', 409, 'The name newbie is taken. Pick another.'],
+      ['Bad Name', '127.0.0.1', 400, 'A name is 1 to 32 of a-z, 0-9, _ and -, starting with a letter or digit.'],
+      ['second', '127.0.0.1', 201, null],
+      ['third', '127.0.0.1', 429, 'Enough players have signed up from your address today. Try again tomorrow.'],
+      ['fourth', '127.0.0.2', 201, null],
+      ['fifth', '127.0.0.5', 429, 'Enough players have signed up in the last hour. Try again later.'],
+    ];
+    for (const [name, address, status, text] of cases) {
+      const answer = await postSignUp(gateway, name, address);
+      t.diagnostic(`${name} from ${address}: ${answer.status} ${answer.body}`);
+      assert.equal(answer.status, status, name);
+      if (text) assert.equal(answer.body, text, name);
+      else assert.match(answer.cookie[0], /^mossglen_player=[A-Za-z0-9_-]{43};/);
+    }
+    assert.deepEqual(gateway.admin('list-players').trim().split('\n'), ['fourth', 'newbie', 'second']);
+    assert.match(gateway.output, /fourth from 127\.0\.0\.2: signed up/);
+  });
 }));

@@ -39,6 +39,9 @@ Options of serve:
                            not answered by the next ping ends its game
                            (default 10)
   --max-message-bytes=N    largest message from a page, at least 1 (default 4096)
+  --sign-ups-per-hour=N    open sign-up: a visitor without a link may pick a
+                           name and play, N in all each hour (default 0: off)
+  --sign-ups-per-address=N sign-ups from one client address a day (default 2)
 Common options:
   --state=DIR              the gateway's folder: players.json and the games
                            (default $XDG_STATE_HOME/mossglen-web, or
@@ -53,24 +56,28 @@ const NUMBERS = {
   'max-per-address': 'maxPerAddress',
   'idle-seconds': 'idleSeconds',
   'ping-seconds': 'pingSeconds',
+  'sign-ups-per-hour': 'signUpsPerHour',
+  'sign-ups-per-address': 'signUpsPerAddress',
   'max-message-bytes': 'maxMessageBytes',
 };
 
 // The WebSocket library takes a size cap of 0 for no cap at all; a bound of
 // 0 seconds would close everything at once.
-const AT_LEAST_ONE = new Set(['max-message-bytes', 'max-per-address', 'idle-seconds', 'ping-seconds']);
+const AT_LEAST_ONE = new Set(['max-message-bytes', 'max-per-address', 'idle-seconds', 'ping-seconds', 'sign-ups-per-address']);
 
 function defaultStateFolder() {
   const base = process.env.XDG_STATE_HOME || path.join(os.homedir(), '.local', 'state');
   return path.join(base, 'mossglen-web');
 }
 
-// use-link is the gateway's own: it uses up the link on its standard input
-// under the players file's lock and prints the player and the new session.
-const NAMED = new Set(['add-player', 'new-link', 'remove-player', 'end-game']);
+// use-link and sign-up are the gateway's own, run under the players file's
+// lock: use-link uses up the link on its standard input and prints the
+// player and the new session; sign-up NAME adds a player and prints a
+// session and an unused link.
+const NAMED = new Set(['add-player', 'new-link', 'remove-player', 'end-game', 'sign-up']);
 const COMMANDS = new Set([...NAMED, 'serve', 'list-players', 'playing', 'use-link']);
 // The commands that change players.json.
-const CHANGING = new Set(['add-player', 'new-link', 'remove-player', 'use-link']);
+const CHANGING = new Set(['add-player', 'new-link', 'remove-player', 'use-link', 'sign-up']);
 
 class UsageError extends Error {}
 

@@ -22,6 +22,8 @@ const { gameLaunch } = require('./game_launch');
 const { GameSession } = require('./game_session');
 const { Liveness } = require('./liveness');
 const { runLocked } = require('./locked_players');
+const { NAME_PATTERN } = require('./players');
+const { SignUpCaps } = require('./sign_up');
 const { PAGE_FILES } = require('./page_files');
 const { Players } = require('./players');
 const { REFUSALS } = require('./refusals');
@@ -63,6 +65,8 @@ const DEFAULTS = {
   trustedProxies: [],
   idleSeconds: 10,
   pingSeconds: 10,
+  signUpsPerHour: 0, // no open sign-up
+  signUpsPerAddress: 2,
   maxMessageBytes: 4096,
   highWater: 256 * 1024,
   lowWater: 64 * 1024,
@@ -74,6 +78,9 @@ class Gateway {
   constructor(options) {
     this.options = { ...DEFAULTS, ...options };
     this.players = new Players(this.options.stateFolder);
+    this.signUps = this.options.signUpsPerHour > 0
+      ? new SignUpCaps({ perHour: this.options.signUpsPerHour, perAddress: this.options.signUpsPerAddress })
+      : null;
     this.sockets = new Set();
     this.sessions = new Set();
     this.pageFiles = new Map(
@@ -139,6 +146,15 @@ class Gateway {
       this.exchangeToken(request, response);
       return;
     }
+    if (route === '/sign-up' && this.signUps && (request.method === 'GET' || request.method === 'POST')) {
+      if (request.method === 'GET') {
+        response.writeHead(204);
+        response.end();
+      } else {
+        this.signUp(request, response);
+      }
+      return;
+    }
     if (route === '/session' && request.method === 'GET') {
       const known = this.playerOf(playerCookie(request.headers.cookie)) !== null;
       response.writeHead(known ? 204 : 401, { 'Content-Type': 'text/plain; charset=utf-8' });
@@ -153,6 +169,60 @@ class Gateway {
     }
     response.writeHead(200, { 'Content-Type': page.type, 'Content-Length': page.body.length });
     response.end(request.method === 'HEAD' ? undefined : page.body);
+  }
+
+  // A body of a few bytes, or null when the client sent more than `limit`
+  // (and the connection is closed).
+  readSmallBody(request, limit) {
+    return new Promise((resolve) => {
+      let body = '';
+      request.setEncoding('utf8');
+      // A client that goes away mid-request leaves nothing to answer.
+      request.on('error', () => resolve(null));
+      request.on('data', (chunk) => {
+        body += chunk;
+        if (body.length > limit) {
+          request.destroy();
+          resolve(null);
+        }
+      });
+      request.on('end', () => resolve(body));
+    });
+  }
+
+  // A visitor's sign-up: the name posted, a new player signed in by the
+  // cookie, and the link for another browser in the answer, once.
+  async signUp(request, response) {
+    const answer = (status, text) => {
+      response.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8' });
+      response.end(text);
+    };
+    if (!this.origins.has(request.headers.origin)) return answer(403, 'This page was not opened from the game server.');
+    const address = this.bounds.clientAddress(request);
+    const body = await this.readSmallBody(request, MAX_TOKEN_REQUEST_BYTES);
+    if (body === null) return null;
+    const name = body.trim();
+    if (!NAME_PATTERN.test(name)) return answer(400, 'A name is 1 to 32 of a-z, 0-9, _ and -, starting with a letter or digit.');
+    const refusal = this.signUps.refusal(address);
+    if (refusal) {
+      this.log(`from ${address}: a sign-up as ${name} refused: ${refusal}`);
+      return answer(429, refusal);
+    }
+    this.signUps.attempted(address);
+    let printed;
+    try {
+      printed = await runLocked(this.options.stateFolder, ['sign-up', name]);
+    } catch (error) {
+      if (/already a player named/.test(error.message)) return answer(409, `The name ${name} is taken. Pick another.`);
+      this.log(`from ${address}: a sign-up as ${name} failed: ${error.message}`);
+      return answer(503, 'The sign-up could not be made now. Try again later.');
+    }
+    const [session, link] = printed.trim().split(' ');
+    this.signUps.signedUp(address);
+    this.log(`${name} from ${address}: signed up`);
+    response.writeHead(201, { 'Content-Type': 'application/json', 'Set-Cookie': setPlayerCookie(session, this.secureCookie) });
+    response.end(JSON.stringify({ name, link: `${request.headers.origin}/#${link}` }));
+    return null;
   }
 
   // The link's token, posted by the page, is used up: a new session token

@@ -12,6 +12,7 @@ const PAGE_FILES = {
   '/play.js': { file: path.join(PUBLIC, 'play.js'), type: 'text/javascript; charset=utf-8' },
   '/play.css': { file: path.join(PUBLIC, 'play.css'), type: 'text/css; charset=utf-8' },
   '/choices.js': { file: path.join(PUBLIC, 'choices.js'), type: 'text/javascript; charset=utf-8' },
+  '/sign_up.js': { file: path.join(PUBLIC, 'sign_up.js'), type: 'text/javascript; charset=utf-8' },
   '/copy_keys.js': { file: path.join(PUBLIC, 'copy_keys.js'), type: 'text/javascript; charset=utf-8' },
   '/favicon.svg': { file: path.join(PUBLIC, 'favicon.svg'), type: 'image/svg+xml' },
   // Asked for by browsers that do not read the page's icon link.

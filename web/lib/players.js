@@ -173,4 +173,4 @@ function findByHash(players, hash, hashesOf) {
   return null;
 }
 
-module.exports = { Players, hashToken, MAX_SESSIONS };
+module.exports = { Players, hashToken, MAX_SESSIONS, NAME_PATTERN };

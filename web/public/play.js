@@ -140,6 +140,7 @@
       } else if (event.code >= 4000) {
         show('refused', reason);
         if (event.code >= 4409) choices.offer([playAgain()]);
+        if (event.code === 4401) window.mossglenSignUp.offerIfOpen(() => connect());
       } else if (!event.reason && (playing || retries > 0) && retries < RETRY_DELAYS_MS.length) {
         // A drop: the game was played, or a try after a drop failed.
         const delay = RETRY_DELAYS_MS[retries];
