@@ -170,7 +170,7 @@ test(`${PLAYERS} players at once for ${SECONDS} s: no failure; key-to-screen and
     const gateway = await GatewayProcess.start([`--max-per-address=${2 * PLAYERS}`]);
     try {
       const players = new Players(gateway.state);
-      const tokens = Array.from({ length: PLAYERS }, (_, i) => players.add(`player${i}`));
+      const tokens = Array.from({ length: PLAYERS }, (_, i) => players.useLink(players.add(`player${i}`)).session);
       const gatewayBefore = memory(gateway.pid);
       let gatewayPeak = gatewayBefore;
       const sampler = setInterval(() => {

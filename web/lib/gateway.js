@@ -22,11 +22,10 @@ const { gameLaunch } = require('./game_launch');
 const { GameSession } = require('./game_session');
 const { Liveness } = require('./liveness');
 const { runLocked } = require('./locked_players');
-const { NAME_PATTERN } = require('./players');
-const { SignUpCaps } = require('./sign_up');
 const { PAGE_FILES } = require('./page_files');
-const { Players } = require('./players');
+const { Players, NAME_PATTERN } = require('./players');
 const { REFUSALS } = require('./refusals');
+const { SignUpCaps } = require('./sign_up');
 
 const SECURITY_HEADERS = {
   'Referrer-Policy': 'no-referrer',
@@ -40,7 +39,7 @@ const SECURITY_HEADERS = {
     "font-src 'self'; img-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'",
   'Cache-Control': 'no-store',
 };
-const MAX_TOKEN_REQUEST_BYTES = 256;
+const MAX_SMALL_REQUEST_BYTES = 256;
 
 // The path of a request's target; null for one that is not a URL at all,
 // which a client may send on purpose.
@@ -108,7 +107,12 @@ class Gateway {
   }
 
   async listen() {
-    this.control = await listenForControl(this.options.stateFolder, (request) => this.answerAdmin(request));
+    try {
+      this.control = await listenForControl(this.options.stateFolder, (request) => this.answerAdmin(request));
+    } catch (error) {
+      // A state folder whose path is too long for a Unix socket, say.
+      this.log(`the admin's socket cannot be made (${error.message}): playing, end-game and remove-player cannot reach this gateway`);
+    }
     return new Promise((resolve, reject) => {
       this.server.once('error', reject);
       this.server.listen(this.options.port, this.options.host, () => {
@@ -199,7 +203,7 @@ class Gateway {
     };
     if (!this.origins.has(request.headers.origin)) return answer(403, 'This page was not opened from the game server.');
     const address = this.bounds.clientAddress(request);
-    const body = await this.readSmallBody(request, MAX_TOKEN_REQUEST_BYTES);
+    const body = await this.readSmallBody(request, MAX_SMALL_REQUEST_BYTES);
     if (body === null) return null;
     const name = body.trim();
     if (!NAME_PATTERN.test(name)) return answer(400, 'A name is 1 to 32 of a-z, 0-9, _ and -, starting with a letter or digit.');
@@ -228,48 +232,30 @@ class Gateway {
   // The link's token, posted by the page, is used up: a new session token
   // becomes the player's cookie. A refusal leaves the cookie there may be
   // as it is: a wrong or stale link does not end a valid session.
-  exchangeToken(request, response) {
+  async exchangeToken(request, response) {
     const refuse = (status, text) => {
       response.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8' });
       response.end(text);
     };
-    if (!this.origins.has(request.headers.origin)) {
-      refuse(403, 'This page was not opened from the game server.');
-      return;
+    if (!this.origins.has(request.headers.origin)) return refuse(403, 'This page was not opened from the game server.');
+    const address = this.bounds.clientAddress(request);
+    const body = await this.readSmallBody(request, MAX_SMALL_REQUEST_BYTES);
+    if (body === null) return null;
+    const token = body.trim();
+    let used;
+    try {
+      used = this.players.nameOfLink(token) === null ? null : await runLocked(this.options.stateFolder, ['use-link'], token);
+    } catch (error) {
+      this.log(`from ${address}: a link could not be used: ${error.message}`);
+      return refuse(503, 'The link could not be checked now. Try again later.');
     }
-    let body = '';
-    let tooLong = false;
-    request.setEncoding('utf8');
-    // A client that goes away mid-request leaves nothing to answer.
-    request.on('error', () => {});
-    request.on('data', (chunk) => {
-      body += chunk;
-      if (body.length > MAX_TOKEN_REQUEST_BYTES) {
-        tooLong = true;
-        request.destroy();
-      }
-    });
-    request.on('end', async () => {
-      if (tooLong) return;
-      const token = body.trim();
-      let used;
-      try {
-        used = this.players.nameOfLink(token) === null ? null : await runLocked(this.options.stateFolder, ['use-link'], token);
-      } catch (error) {
-        this.log(`from ${this.bounds.clientAddress(request)}: a link could not be used: ${error.message}`);
-        refuse(503, 'The link could not be checked now. Try again later.');
-        return;
-      }
-      // Empty when another page used the link first.
-      const [name, session] = (used || '').trim().split(' ');
-      if (!session) {
-        refuse(403, REFUSALS.usedLink.text);
-        return;
-      }
-      this.log(`${name} from ${this.bounds.clientAddress(request)}: used a link`);
-      response.writeHead(204, { 'Set-Cookie': setPlayerCookie(session, this.secureCookie) });
-      response.end();
-    });
+    // Empty when another page used the link first.
+    const [name, session] = (used || '').trim().split(' ');
+    if (!session) return refuse(403, REFUSALS.usedLink.text);
+    this.log(`${name} from ${address}: used a link`);
+    response.writeHead(204, { 'Set-Cookie': setPlayerCookie(session, this.secureCookie) });
+    response.end();
+    return null;
   }
 
   // A request of an admin command, over the control socket.
