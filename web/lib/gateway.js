@@ -55,6 +55,30 @@ function urlOf(target) {
   }
 }
 
+function answerText(response, status, text) {
+  response.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8' });
+  response.end(text);
+}
+
+// A request's body, or null when the client sent more than `limit` bytes
+// (and the connection is closed) or went away.
+function readSmallBody(request, limit) {
+  return new Promise((resolve) => {
+    let body = '';
+    request.setEncoding('utf8');
+    // A client that goes away mid-request leaves nothing to answer.
+    request.on('error', () => resolve(null));
+    request.on('data', (chunk) => {
+      body += chunk;
+      if (body.length > limit) {
+        request.destroy();
+        resolve(null);
+      }
+    });
+    request.on('end', () => resolve(body));
+  });
+}
+
 const DEFAULTS = {
   host: '127.0.0.1',
   port: 8080,
@@ -175,37 +199,26 @@ class Gateway {
     response.end(request.method === 'HEAD' ? undefined : page.body);
   }
 
-  // A body of a few bytes, or null when the client sent more than `limit`
-  // (and the connection is closed).
-  readSmallBody(request, limit) {
-    return new Promise((resolve) => {
-      let body = '';
-      request.setEncoding('utf8');
-      // A client that goes away mid-request leaves nothing to answer.
-      request.on('error', () => resolve(null));
-      request.on('data', (chunk) => {
-        body += chunk;
-        if (body.length > limit) {
-          request.destroy();
-          resolve(null);
-        }
-      });
-      request.on('end', () => resolve(body));
-    });
+  // The few bytes a page of ours posted, trimmed, or null when the request
+  // was refused: from a page of another site (answered 403), or longer than
+  // MAX_SMALL_REQUEST_BYTES (the connection closed).
+  async postedText(request, response) {
+    if (!this.origins.has(request.headers.origin)) {
+      answerText(response, 403, 'This page was not opened from the game server.');
+      return null;
+    }
+    const body = await readSmallBody(request, MAX_SMALL_REQUEST_BYTES);
+    return body === null ? null : body.trim();
   }
 
+  // A visitor's sign-up
   // A visitor's sign-up: the name posted, a new player signed in by the
   // cookie, and the link for another browser in the answer, once.
   async signUp(request, response) {
-    const answer = (status, text) => {
-      response.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8' });
-      response.end(text);
-    };
-    if (!this.origins.has(request.headers.origin)) return answer(403, 'This page was not opened from the game server.');
+    const answer = (status, text) => answerText(response, status, text);
+    const name = await this.postedText(request, response);
+    if (name === null) return null;
     const address = this.bounds.clientAddress(request);
-    const body = await this.readSmallBody(request, MAX_SMALL_REQUEST_BYTES);
-    if (body === null) return null;
-    const name = body.trim();
     if (!NAME_PATTERN.test(name)) return answer(400, 'A name is 1 to 32 of a-z, 0-9, _ and -, starting with a letter or digit.');
     const refusal = this.signUps.refusal(address);
     if (refusal) {
@@ -233,15 +246,10 @@ class Gateway {
   // becomes the player's cookie. A refusal leaves the cookie there may be
   // as it is: a wrong or stale link does not end a valid session.
   async exchangeToken(request, response) {
-    const refuse = (status, text) => {
-      response.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8' });
-      response.end(text);
-    };
-    if (!this.origins.has(request.headers.origin)) return refuse(403, 'This page was not opened from the game server.');
+    const refuse = (status, text) => answerText(response, status, text);
+    const token = await this.postedText(request, response);
+    if (token === null) return null;
     const address = this.bounds.clientAddress(request);
-    const body = await this.readSmallBody(request, MAX_SMALL_REQUEST_BYTES);
-    if (body === null) return null;
-    const token = body.trim();
     let used;
     try {
       used = this.players.nameOfLink(token) === null ? null : await runLocked(this.options.stateFolder, ['use-link'], token);
