@@ -133,6 +133,7 @@ test('command line: commands, options and refusals', () => {
   assert.deepEqual([serve.options.maxPerAddress, serve.options.idleSeconds, serve.options.pingSeconds], [3, 4, 5]);
   assert.deepEqual(serve.options.trustedProxies, ['127.0.0.1', '::1']);
   assert.equal(parseCommandLine(['new-link', 'alice']).name, 'alice');
+  assert.equal(parseCommandLine(['serve', '--max-per-player=2']).options.maxPerPlayer, 2, 'an old command line still starts');
   assert.equal(parseCommandLine(['add-player', 'alice', '--url=https://g.example/']).options.url, 'https://g.example');
   for (const [argv, message] of [
     [[], /no command/],

@@ -54,6 +54,9 @@ const NUMBERS = {
   port: 'port',
   'max-connections': 'maxConnections',
   'max-per-address': 'maxPerAddress',
+  // Kept so that old command lines still start: a player now has one game
+  // at a time, and the gateway says it ignores this.
+  'max-per-player': 'maxPerPlayer',
   'idle-seconds': 'idleSeconds',
   'ping-seconds': 'pingSeconds',
   'sign-ups-per-hour': 'signUpsPerHour',
