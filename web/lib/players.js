@@ -46,10 +46,7 @@ class Players {
       text = fs.readFileSync(this.file, 'utf8');
     } catch (error) {
       if (error.code === 'ENOENT') return {};
-      if ((error.code === 'EMFILE' || error.code === 'ENFILE') && this.lastRead) {
-        this.lastError = error;
-        return this.lastRead;
-      }
+      if ((error.code === 'EMFILE' || error.code === 'ENFILE') && this.lastRead) return this.lastRead;
       throw error;
     }
     const players = JSON.parse(text).players;
