@@ -274,7 +274,7 @@ test('open sign-up: off by default; on, a visitor picks a free name, plays at on
 
     const cases = [
       ['newbie', '127.0.0.1', 409, 'The name newbie is taken. Pick another.'],
-      ['Bad Name', '127.0.0.1', 400, 'A name is 1 to 32 of a-z, 0-9, _ and -, starting with a letter or digit.'],
+      ['Bad Name', '127.0.0.1', 400, 'a name is 1 to 32 of a-z, 0-9, _ and -, starting with a-z or 0-9.'],
       ['second', '127.0.0.1', 201, null],
       ['third', '127.0.0.1', 429, 'Enough players have signed up from your address today. Try again tomorrow.'],
       ['fourth', '127.0.0.2', 201, null],

@@ -13,8 +13,9 @@
 
 const fs = require('node:fs');
 const http = require('node:http');
-const { WebSocketServer } = require('ws');
 
+const { requirePackage } = require('./packages');
+const { WebSocketServer } = requirePackage('ws');
 const { ConnectionBounds, isOutOfDescriptors } = require('./connection_bounds');
 const { listenForControl } = require('./control');
 const { playerCookie, setPlayerCookie } = require('./cookies');
@@ -23,7 +24,7 @@ const { GameSession } = require('./game_session');
 const { Liveness } = require('./liveness');
 const { runLocked } = require('./locked_players');
 const { PAGE_FILES } = require('./page_files');
-const { Players, NAME_PATTERN } = require('./players');
+const { Players, nameRefusal } = require('./players');
 const { REFUSALS } = require('./refusals');
 const { SignUpCaps } = require('./sign_up');
 
@@ -219,13 +220,15 @@ class Gateway {
     const name = await this.postedText(request, response);
     if (name === null) return null;
     const address = this.bounds.clientAddress(request);
-    if (!NAME_PATTERN.test(name)) return answer(400, 'A name is 1 to 32 of a-z, 0-9, _ and -, starting with a letter or digit.');
     const refusal = this.signUps.refusal(address);
     if (refusal) {
-      this.log(`from ${address}: a sign-up as ${name} refused: ${refusal}`);
+      this.log(`from ${address}: a sign-up as ${JSON.stringify(name)} refused: ${refusal}`);
       return answer(429, refusal);
     }
+    // Every try counts, a name refused too: each runs the name's check.
     this.signUps.attempted(address);
+    const badName = nameRefusal(name);
+    if (badName) return answer(400, badName);
     let printed;
     try {
       printed = await runLocked(this.options.stateFolder, ['sign-up', name]);
