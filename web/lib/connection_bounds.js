@@ -3,9 +3,10 @@
 // sits idle between two requests is closed after `idleMs`; one client
 // address holds at most `maxPerAddress` connections at once; and the
 // connections in all stop short of the limit of open files, keeping enough
-// descriptors for every game's pty and the players file, so that a flood of
-// connections refuses connections (with a line in the log) instead of
-// every player. Node accepts and closes what it cannot take in silence.
+// descriptors for every game's pty and the players file: past that, new
+// connections are refused with a line in the log while the games go on.
+// (Out of descriptors, Node itself accepts and closes connections without
+// a word, and players.json could no longer be read.)
 //
 // Behind a reverse proxy every connection comes from the proxy's address.
 // Connections from a `trustedProxies` address are not capped here (the proxy
