@@ -65,7 +65,7 @@ test('idle connections and unfinished headers are closed within the idle bound',
   assert.equal((await fetch(`${gateway.origin}/`)).status, 200);
 }));
 
-test('one client address holds at most --max-per-address connections; others and trusted proxies are not held back', (t) => withGateway(['--max-per-address=5', '--trusted-proxy=127.0.0.3'], async (gateway) => {
+test('one client address holds at most --max-per-address connections; through a trusted proxy, as many games', (t) => withGateway(['--max-per-address=5', '--trusted-proxy=127.0.0.3'], async (gateway) => {
   const hog = Array.from({ length: 12 }, () => rawConnection(gateway.port));
   const proxied = Array.from({ length: 12 }, () => rawConnection(gateway.port, { localAddress: '127.0.0.3' }));
   await sleep(500);
@@ -81,13 +81,20 @@ test('one client address holds at most --max-per-address connections; others and
   const other = new WsPlayer(gateway, { token: gateway.addPlayer('other').token, localAddress: '127.0.0.2' });
   await other.waitForText('Press a key, bub');
   assert.match(gateway.output, /other from 127\.0\.0\.2: connected/);
-  // Through the proxy, the log names the address the proxy saw.
-  const viaProxy = new WsPlayer(gateway, { token: gateway.addPlayer('proxied').token, localAddress: '127.0.0.3', headers: { 'X-Forwarded-For': '10.1.2.3, 198.51.100.7' } });
-  await viaProxy.waitForText('Press a key, bub');
-  assert.match(gateway.output, /proxied from 198\.51\.100\.7: connected/);
+  // Through the proxy, the log names the address the proxy saw, and the
+  // cap counts the games of that address.
+  const viaProxy = [];
+  for (let i = 0; i < 5; i += 1) {
+    viaProxy.push(new WsPlayer(gateway, { token: gateway.addPlayer(`proxied${i}`).token, localAddress: '127.0.0.3', headers: { 'X-Forwarded-For': '10.1.2.3, 198.51.100.7' } }));
+    await viaProxy[i].waitForText('Press a key, bub');
+  }
+  assert.match(gateway.output, /proxied0 from 198\.51\.100\.7: connected/);
+  const sixth = new WsPlayer(gateway, { token: gateway.addPlayer('proxied5').token, localAddress: '127.0.0.3', headers: { 'X-Forwarded-For': '198.51.100.7' } });
+  assert.deepEqual(await sixth.ended, { code: 4429, reason: 'Too many games are open from your address. Close one and try again.' });
+  const elsewhere = new WsPlayer(gateway, { token: gateway.addPlayer('proxied6').token, localAddress: '127.0.0.3', headers: { 'X-Forwarded-For': '198.51.100.8' } });
+  await elsewhere.waitForText('Press a key, bub');
   [...hog, ...proxied].forEach((socket) => socket.destroy());
-  other.close();
-  viaProxy.close();
+  [other, elsewhere, ...viaProxy].forEach((client) => client.close());
   await waitUntil(() => gateway.gamePids().length === 0, 5000);
 }));
 

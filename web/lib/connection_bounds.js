@@ -9,9 +9,10 @@
 // a word, and players.json could no longer be read.)
 //
 // Behind a reverse proxy every connection comes from the proxy's address.
-// Connections from a `trustedProxies` address are not capped here (the proxy
-// bounds its own clients) and the client's address of their requests is the
-// last one in X-Forwarded-For, the one the proxy itself saw.
+// Connections from a `trustedProxies` address are not capped here (the
+// gateway caps the games of each client instead) and the client's address
+// of their requests is the last one in X-Forwarded-For, the one the proxy
+// itself saw.
 'use strict';
 
 const fs = require('node:fs');
@@ -116,6 +117,11 @@ class ConnectionBounds {
   // by pings, not by the HTTP idle bound.
   upgraded(socket) {
     socket.setTimeout(0);
+  }
+
+  // Whether a request came through a trusted proxy.
+  isProxied(request) {
+    return this.trusted.has(plainAddress(request.socket.remoteAddress));
   }
 
   // The client's address of a request: through a trusted proxy, the address

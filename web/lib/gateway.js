@@ -315,11 +315,17 @@ class Gateway {
     const address = this.bounds.clientAddress(request);
     if (this.stopping) return refuse(REFUSALS.stopping);
     if (this.sockets.size >= this.options.maxConnections) return refuse(REFUSALS.full);
+    // Through a proxy the cap on connections per address cannot see the
+    // client: the games open from its address are capped instead.
+    if (this.bounds.isProxied(request) && [...this.sockets].filter((open) => open.address === address).length >= this.options.maxPerAddress) {
+      return refuse(REFUSALS.busyAddress);
+    }
     const token = playerCookie(request.headers.cookie);
     if (token === null || token === '') return refuse(REFUSALS.noPlayer);
     const name = this.playerOf(token);
     if (name === null) return refuse(REFUSALS.unknownPlayer);
 
+    socket.address = address;
     this.sockets.add(socket);
     socket.on('close', () => this.sockets.delete(socket));
     socket.on('error', () => socket.terminate());

@@ -12,6 +12,7 @@ const REFUSALS = {
   endedByHost: { code: 4412, text: 'The host ended your game; it kept its last save.' },
   removed: { code: 4413, text: 'The host removed this player; the game kept its last save.' },
   full: { code: 4503, text: 'The game server is full. Try again later.' },
+  busyAddress: { code: 4429, text: 'Too many games are open from your address. Close one and try again.' },
   keysOnly: { code: 1003, text: 'Only key presses are accepted.' },
   badAcknowledgement: { code: 1008, text: 'The page sent a count of bytes it was never sent.' },
   keysAhead: { code: 1008, text: 'The page sent keys far faster than the game reads them.' },
