@@ -8,9 +8,14 @@ const USAGE = `usage: mossglen-web serve [options]
        mossglen-web add-player NAME [--url=URL] [--state=DIR]
        mossglen-web remove-player NAME [--state=DIR]
        mossglen-web list-players [--state=DIR]
+       mossglen-web add-spectator NAME [--url=URL] [--state=DIR]
+       mossglen-web remove-spectator NAME [--state=DIR]
+       mossglen-web list-spectators [--state=DIR]
 
 Plays Mossglen in a web browser. Each player has a secret link, printed once
-by add-player; the player's game folder is DIR/games/NAME.
+by add-player; the player's game folder is DIR/games/NAME. Each game is
+recorded into DIR/recordings/NAME. A spectator's link, printed once by
+add-spectator, opens the list of the games being played now, to watch one.
 
 Options of serve:
   --listen=ADDRESS         address to listen on (default 127.0.0.1)
@@ -70,8 +75,8 @@ function parseCommandLine(argv) {
     else if (key === 'url') options.url = value.replace(/\/+$/, '');
     else throw new UsageError(`unknown option --${key}`);
   }
-  const takesName = command === 'add-player' || command === 'remove-player';
-  if (!['serve', 'add-player', 'remove-player', 'list-players'].includes(command)) {
+  const takesName = ['add-player', 'remove-player', 'add-spectator', 'remove-spectator'].includes(command);
+  if (!['serve', 'add-player', 'remove-player', 'list-players', 'add-spectator', 'remove-spectator', 'list-spectators'].includes(command)) {
     throw new UsageError(command ? `unknown command ${command}` : 'no command');
   }
   if (words.length !== (takesName ? 1 : 0)) throw new UsageError(takesName ? `${command} takes one NAME` : `${command} takes no NAME`);

@@ -4,19 +4,21 @@
 // What it lets in: a WebSocket only from an allowed Origin, from a player
 // whose cookie holds a current token, within the caps on connections (in all
 // and per player) and on message size. Everything the page sends is either
-// key bytes for the game or a count of drawn bytes; see GameSession.
+// key bytes for the game or a count of drawn bytes; see GameSession. Each
+// game is recorded, and watched by spectators; see Spectators.
 'use strict';
 
 const fs = require('node:fs');
 const http = require('node:http');
 const { WebSocketServer } = require('ws');
 
-const { playerCookie, setPlayerCookie, clearPlayerCookie } = require('./cookies');
+const { COOKIE_NAME, clearCookie, playerCookie, setCookie } = require('./cookies');
 const { gameLaunch } = require('./game_launch');
 const { GameSession } = require('./game_session');
 const { PAGE_FILES } = require('./page_files');
 const { Players } = require('./players');
 const { REFUSALS } = require('./refusals');
+const { Spectators } = require('./spectators');
 
 const SECURITY_HEADERS = {
   'Referrer-Policy': 'no-referrer',
@@ -61,6 +63,7 @@ class Gateway {
     this.players = new Players(this.options.stateFolder);
     this.sockets = new Set();
     this.sessions = new Set();
+    this.spectators = new Spectators(this);
     this.pageFiles = new Map(
       Object.entries(PAGE_FILES).map(([route, { file, type }]) => [route, { body: fs.readFileSync(file), type }]),
     );
@@ -92,7 +95,7 @@ class Gateway {
     this.stopping = true;
     this.server.close();
     for (const socket of this.sockets) socket.close(REFUSALS.stopping.code, REFUSALS.stopping.text);
-    await Promise.all([...this.sessions].map((session) => session.end()));
+    await Promise.all([...this.sessions].map((session) => session.end()).concat(this.spectators.stop()));
     this.server.closeAllConnections();
   }
 
@@ -108,6 +111,7 @@ class Gateway {
       this.exchangeToken(request, response);
       return;
     }
+    if (this.spectators.serveHttp(request, response, route)) return;
     const page = this.pageFiles.get(route);
     if (!page || (request.method !== 'GET' && request.method !== 'HEAD')) {
       response.writeHead(page ? 405 : 404, { 'Content-Type': 'text/plain; charset=utf-8' });
@@ -118,10 +122,11 @@ class Gateway {
     response.end(request.method === 'HEAD' ? undefined : page.body);
   }
 
-  // The link's token, posted by the page, becomes the player's cookie.
-  exchangeToken(request, response) {
+  // The link's token, posted by the page, becomes the player's cookie; or,
+  // for a spectator's link, the cookie `holder` names.
+  exchangeToken(request, response, holder = this.playerHolder()) {
     const refuse = (status, text) => {
-      response.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8', 'Set-Cookie': clearPlayerCookie(this.secureCookie) });
+      response.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8', 'Set-Cookie': clearCookie(holder.cookie, this.secureCookie) });
       response.end(text);
     };
     if (!this.origins.has(request.headers.origin)) {
@@ -143,20 +148,25 @@ class Gateway {
     request.on('end', () => {
       if (tooLong) return;
       const token = body.trim();
-      if (this.playerOf(token) === null) {
-        refuse(403, REFUSALS.unknownPlayer.text);
+      if (holder.nameOf(token) === null) {
+        refuse(403, holder.refused);
         return;
       }
-      response.writeHead(204, { 'Set-Cookie': setPlayerCookie(token, this.secureCookie) });
+      response.writeHead(204, { 'Set-Cookie': setCookie(holder.cookie, token, this.secureCookie) });
       response.end();
     });
+  }
+
+  playerHolder() {
+    return { cookie: COOKIE_NAME, nameOf: (token) => this.playerOf(token), refused: REFUSALS.unknownPlayer.text };
   }
 
   upgrade(request, socket, head) {
     const refuseUpgrade = (status) => {
       socket.end(`HTTP/1.1 ${status} ${http.STATUS_CODES[status]}\r\nConnection: close\r\nContent-Length: 0\r\n\r\n`);
     };
-    if (pathOf(request.url) !== '/play') {
+    const route = pathOf(request.url);
+    if (route !== '/play' && route !== '/watch/socket') {
       refuseUpgrade(404);
       return;
     }
@@ -165,7 +175,10 @@ class Gateway {
       refuseUpgrade(403);
       return;
     }
-    this.webSockets.handleUpgrade(request, socket, head, (webSocket) => this.connect(webSocket, request));
+    this.webSockets.handleUpgrade(request, socket, head, (webSocket) => {
+      if (route === '/play') this.connect(webSocket, request);
+      else this.spectators.connect(webSocket, request);
+    });
   }
 
   connect(socket, request) {
@@ -183,10 +196,11 @@ class Gateway {
     this.sockets.add(socket);
     socket.on('close', () => this.sockets.delete(socket));
     socket.on('error', () => socket.terminate());
-    const launch = gameLaunch(this.options.game, this.players.folderOf(name));
     let session;
     try {
-      session = this.startGame(socket, launch, name);
+      const recording = this.spectators.recordingFor(name);
+      session = this.startGame(socket, gameLaunch(this.options.game, this.players.folderOf(name), recording), name);
+      this.spectators.recorded(session, recording);
     } catch (error) {
       this.log(`the game of ${name} could not be started: ${error.message}`);
       return refuse(REFUSALS.gameNotStarted);

@@ -6,6 +6,7 @@
 const REFUSALS = {
   noPlayer: { code: 4401, text: 'This page has no player link. Open the link you were given.' },
   unknownPlayer: { code: 4403, text: 'This link is not valid: the token is wrong or the player was removed.' },
+  noSuchGame: { code: 4404, text: 'That game is not being played now: it has ended, or the link is wrong.' },
   playerBusy: { code: 4409, text: 'This player has too many pages open here. Close the others first.' },
   full: { code: 4503, text: 'The game server is full. Try again later.' },
   keysOnly: { code: 1003, text: 'Only key presses are accepted.' },
