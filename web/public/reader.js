@@ -7,10 +7,10 @@
 // - Each new screen is announced once, through a polite live region, when
 //   the game has stopped drawing it (a quiet moment), rather than each cell
 //   as it is drawn: the terminal's own live region, which speaks every
-//   character written, is silenced. A screen the game cleared is read
-//   whole; a change to the same screen reads only the rows that changed
-//   (what was added, for a row that grew), and never the echo of keys the
-//   player just typed.
+//   character written, is silenced. A new screen (one the game cleared, or
+//   most of whose rows changed) is read whole; a change to the same screen
+//   reads only the rows that changed (what was added, for a row that grew),
+//   and never the echo of keys the player just typed.
 // - Alt+R (or the button) reads the whole screen again.
 // - The entry field, where the focus and the reader's cursor are, is named
 //   by the prompt's row, the row the game's cursor is on.
@@ -73,7 +73,9 @@
 
   // What changed since the last announcement, as a person should hear it.
   function changes(rows) {
-    if (announced === null || cleared) return wholeScreen(rows);
+    const shown = rows.filter((row) => row.trim() !== '').length;
+    const changed = rows.filter((row, y) => row.trim() !== '' && row !== announced?.[y]).length;
+    if (announced === null || cleared || changed > shown / 2) return wholeScreen(rows);
     const parts = [];
     rows.forEach((row, y) => {
       const before = announced[y];
@@ -174,12 +176,18 @@
     bar.prepend(label, button);
   }
 
-  // Alt+R anywhere on the page, before the terminal would send it on.
+  // Alt+R anywhere on the page reads the screen again, before the terminal
+  // would send it on. Tab and Shift+Tab leave the terminal for the page's
+  // other controls, as elsewhere on a page (no menu of the game takes a Tab).
   document.addEventListener('keydown', (event) => {
-    if (!region || !event.altKey || event.ctrlKey || event.metaKey || event.code !== 'KeyR') return;
-    event.preventDefault();
-    event.stopPropagation();
-    readAgain();
+    if (!region || event.ctrlKey || event.metaKey) return;
+    if (event.altKey && event.code === 'KeyR') {
+      event.preventDefault();
+      event.stopPropagation();
+      readAgain();
+    } else if (event.key === 'Tab' && !event.altKey && event.target === terminal.textarea) {
+      event.stopPropagation();
+    }
   }, true);
 
   function attach(term) {
