@@ -39,6 +39,7 @@
     function fitFont() {
       const screen = container.querySelector('.xterm-screen');
       if (!screen) return;
+      const overflows = () => screen.offsetWidth > container.clientWidth || screen.offsetHeight > container.clientHeight;
       if (terminal.options.letterSpacing !== 0) terminal.options.letterSpacing = 0;
       for (let tries = 0; tries < 3; tries += 1) {
         const scale = Math.min(container.clientWidth / screen.offsetWidth, container.clientHeight / screen.offsetHeight);
@@ -46,11 +47,24 @@
         if (Math.abs(size - terminal.options.fontSize) < 0.25 && scale >= 1) break;
         terminal.options.fontSize = size;
       }
-      const room = container.clientWidth - screen.offsetWidth;
-      if (filling && room > COLUMNS) terminal.options.letterSpacing = Math.floor((room / COLUMNS) * 10) / 10;
+      // A cell's height is rounded to whole pixels, so the scaling can swing
+      // either side of the fit: step down until the grid is inside.
+      for (let tries = 0; tries < 8 && overflows() && terminal.options.fontSize > 4; tries += 1) {
+        terminal.options.fontSize -= 0.25;
+      }
+      // The terminal rounds a cell's width to the screen's pixels: spread
+      // the letters in steps until the width is taken.
+      for (let tries = 0; filling && tries < 4; tries += 1) {
+        const room = container.clientWidth - screen.offsetWidth;
+        if (room < COLUMNS / 4) break;
+        terminal.options.letterSpacing += Math.floor((room / COLUMNS) * 10) / 10;
+      }
+      for (let tries = 0; tries < 5 && terminal.options.letterSpacing > 0 && overflows(); tries += 1) {
+        terminal.options.letterSpacing = Math.max(0, terminal.options.letterSpacing - 0.2);
+      }
     }
-    window.addEventListener('resize', fitFont);
-    window.addEventListener('mossglen-layout', fitFont);
+    window.addEventListener('resize', () => fitFont());
+    window.addEventListener('mossglen-layout', () => fitFont());
     fitFont();
     return terminal;
   }
