@@ -9,12 +9,14 @@ const WebSocket = require('ws');
 const { waitUntil } = require('./waiting');
 
 class WsPlayer {
-  // options: token (for the cookie), origin (default the gateway's),
-  // acknowledge (default true).
-  constructor(gateway, { token, origin = gateway.origin, acknowledge = true } = {}) {
+  // options: token (for the player's cookie) or cookie (the whole header),
+  // origin (default the gateway's), acknowledge (default true), path
+  // (default the player's /play).
+  constructor(gateway, { token, cookie, origin = gateway.origin, acknowledge = true, path = '/play' } = {}) {
     const headers = { Origin: origin };
     if (token !== undefined) headers.Cookie = `mossglen_player=${token}`;
-    this.socket = new WebSocket(`ws://127.0.0.1:${gateway.port}/play`, { headers });
+    if (cookie !== undefined) headers.Cookie = cookie;
+    this.socket = new WebSocket(`ws://127.0.0.1:${gateway.port}${path}`, { headers });
     this.chunks = [];
     this.received = 0;
     this.listeners = new Set();
