@@ -94,6 +94,13 @@ test('a character made in the browser: every screen cell by cell as in tmux, scr
       return { cols: window.mossglenTerminal.cols, rows: window.mossglenTerminal.rows, bottom: screen.bottom, right: screen.right };
     });
     assert.deepEqual([grid.cols, grid.rows], [80, 25]);
+    // Unless asked for, no screen-reader mode and, off a touch screen, no
+    // bar of keys.
+    assert.deepEqual(await page.evaluate(() => ({
+      reader: window.mossglenTerminal.options.screenReaderMode,
+      region: document.getElementById('reader-announcements'),
+      keys: document.getElementById('phone-keys'),
+    })), { reader: false, region: null, keys: null });
     assert.ok(grid.bottom <= 720 && grid.right <= 1000, `the grid overflows the window: ${JSON.stringify(grid)}`);
 
     // The browser's screens, step by step.
