@@ -9,35 +9,16 @@
 
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const { after, before, test } = require('node:test');
+const { test } = require('node:test');
 const { KnownDevices } = require('puppeteer-core');
 
 const { artifactPath } = require('./support/artifacts');
-const { launchBrowser } = require('./support/browser');
+const { sharedGatewayAndBrowser } = require('./support/browser');
 const { textContrasts } = require('./support/contrast');
-const { GatewayProcess, frozenClockGame, temporaryFolder } = require('./support/gateway_process');
 const { JOURNEY, QUIT, pageShows, pageState } = require('./support/journey');
 const { waitUntil } = require('./support/waiting');
 
-let gateway;
-let browser;
-let failed = false;
-
-before(async () => {
-  const scratch = temporaryFolder('mossglen-web-phone-');
-  gateway = await GatewayProcess.start([`--game=${frozenClockGame(scratch)}`]);
-  gateway.scratch = scratch;
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (gateway) {
-    await gateway.stop();
-    gateway.cleanUp(failed);
-    if (!failed) fs.rmSync(gateway.scratch, { recursive: true, force: true });
-  }
-});
+const shared = sharedGatewayAndBrowser();
 
 // Where things stand on the page, in CSS pixels.
 function layout(page) {
@@ -81,9 +62,9 @@ const ORIENTATIONS = [
 
 for (const orientation of ORIENTATIONS) {
   test(`a phone ${orientation.name}: the grid's size, a tap for the keyboard, the journey by touch and the bar of keys`, async (t) => {
-    try {
-      const player = gateway.addPlayer(orientation.name === 'upright' ? 'upright' : 'sideways');
-      const page = await browser.browser.newPage();
+    await shared.run(async () => {
+      const player = shared.gateway.addPlayer(orientation.name === 'upright' ? 'upright' : 'sideways');
+      const page = await shared.browser.browser.newPage();
       await page.emulate(KnownDevices[orientation.device]);
       await page.goto(player.link, { waitUntil: 'load' });
       await pageState(page, 'playing');
@@ -147,14 +128,11 @@ for (const orientation of ORIENTATIONS) {
       }
       await softKeyboard(page, QUIT);
       await pageState(page, 'ended');
-      const saved = fs.readFileSync(`${gateway.folderOf(player.name)}/PLAYER.DAT`, 'latin1');
+      const saved = fs.readFileSync(`${shared.gateway.folderOf(player.name)}/PLAYER.DAT`, 'latin1');
       assert.match(saved, /^"Wanderer",/);
       const low = (await textContrasts(page)).filter((each) => each.ratio < 4.5);
       assert.deepEqual(low, []);
       await page.close();
-    } catch (error) {
-      failed = true;
-      throw error;
-    }
+    });
   });
 }

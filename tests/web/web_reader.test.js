@@ -8,34 +8,15 @@
 
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const { after, before, test } = require('node:test');
+const { test } = require('node:test');
 
 const { artifactPath } = require('./support/artifacts');
-const { launchBrowser, openPage } = require('./support/browser');
+const { openPage, sharedGatewayAndBrowser } = require('./support/browser');
 const { textContrasts } = require('./support/contrast');
-const { GatewayProcess, frozenClockGame, temporaryFolder } = require('./support/gateway_process');
 const { JOURNEY, QUIT, pageRows, pageShows, pageState, typeKeys } = require('./support/journey');
 const { waitUntil } = require('./support/waiting');
 
-let gateway;
-let browser;
-let failed = false;
-
-before(async () => {
-  const scratch = temporaryFolder('mossglen-web-reader-');
-  gateway = await GatewayProcess.start([`--game=${frozenClockGame(scratch)}`]);
-  gateway.scratch = scratch;
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (gateway) {
-    await gateway.stop();
-    gateway.cleanUp(failed);
-    if (!failed) fs.rmSync(gateway.scratch, { recursive: true, force: true });
-  }
-});
+const shared = sharedGatewayAndBrowser();
 
 // Runs in the page before its scripts: keeps every text the live region
 // receives, in order.
@@ -68,9 +49,9 @@ function focusedNode(node) {
 }
 
 test('screen-reader mode from its link: the tree, one announcement a screen, Alt+R, the focus, keyboard alone to the end', async (t) => {
-  try {
-    const player = gateway.addPlayer('listener');
-    const page = await browser.browser.newPage();
+  await shared.run(async () => {
+    const player = shared.gateway.addPlayer('listener');
+    const page = await shared.browser.browser.newPage();
     await page.setViewport({ width: 1000, height: 720 });
     await page.evaluateOnNewDocument(recordAnnouncements);
     const hash = player.link.indexOf('#');
@@ -83,7 +64,7 @@ test('screen-reader mode from its link: the tree, one announcement a screen, Alt
       box: document.querySelector('#reader-setting input').checked,
       kept: localStorage.getItem('mossglen.screenReader'),
       address: location.href,
-    })), { mode: true, box: true, kept: 'on', address: `${gateway.origin}/` });
+    })), { mode: true, box: true, kept: 'on', address: `${shared.gateway.origin}/` });
 
     const report = [];
     const heard = [];
@@ -154,16 +135,13 @@ test('screen-reader mode from its link: the tree, one announcement a screen, Alt
     const low = contrasts.filter((each) => each.ratio < 4.5);
     assert.deepEqual(low, []);
     t.diagnostic(`contrast: ${contrasts.map((each) => `${JSON.stringify(each.text)} ${each.ratio}`).join('; ')}`);
-  } catch (error) {
-    failed = true;
-    throw error;
-  }
+  });
 });
 
 test('the setting box turns the mode on and off, and off leaves the terminal as it is for everyone', async () => {
-  try {
-    const player = gateway.addPlayer('switcher');
-    const page = await openPage(browser.browser, player.link);
+  await shared.run(async () => {
+    const player = shared.gateway.addPlayer('switcher');
+    const page = await openPage(shared.browser.browser, player.link);
     await pageState(page, 'playing');
     await pageShows(page, '<Press a key, bub>');
     const state = () => page.evaluate(() => ({
@@ -192,8 +170,5 @@ test('the setting box turns the mode on and off, and off leaves the terminal as 
     await page.keyboard.press('Space');
     assert.deepEqual(await state(), { mode: true, region: true, kept: 'on', button: true });
     await page.close();
-  } catch (error) {
-    failed = true;
-    throw error;
-  }
+  });
 });

@@ -9,12 +9,11 @@
 
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const { after, before, test } = require('node:test');
+const { test } = require('node:test');
 
 const { artifactPath } = require('./support/artifacts');
-const { launchBrowser, openPage } = require('./support/browser');
+const { openPage, sharedGatewayAndBrowser } = require('./support/browser');
 const { textContrasts } = require('./support/contrast');
-const { GatewayProcess, frozenClockGame, temporaryFolder } = require('./support/gateway_process');
 const { JOURNEY, QUIT, pageRows, pageShows, pageState, typeKeys } = require('./support/journey');
 const { cellDifferences, terminalCells } = require('./support/pane_cells');
 const { sleep, waitUntil } = require('./support/waiting');
@@ -25,25 +24,7 @@ const { WsPlayer } = require('./support/ws_player');
 // busy machine and the sanitizers. The lags measured are printed.
 const LAG_BOUND_MS = 3000;
 
-let gateway;
-let browser;
-let failed = false;
-
-before(async () => {
-  const scratch = temporaryFolder('mossglen-web-spectator-');
-  gateway = await GatewayProcess.start([`--game=${frozenClockGame(scratch)}`]);
-  gateway.scratch = scratch;
-  browser = await launchBrowser();
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (gateway) {
-    await gateway.stop();
-    gateway.cleanUp(failed);
-    if (!failed) fs.rmSync(gateway.scratch, { recursive: true, force: true });
-  }
-});
+const shared = sharedGatewayAndBrowser();
 
 const listed = (page) => page.evaluate(() => fetch('/games').then((response) => response.json()).then((body) => body.games));
 
@@ -53,31 +34,31 @@ async function sameScreens(player, spectator) {
 }
 
 test('a spectator watches a game live from the list, cell by cell as the player sees it, and cannot play', async (t) => {
-  try {
-    const hero = gateway.addPlayer('hero');
-    const link = gateway.admin('add-spectator', 'eve').trim();
-    assert.match(link, new RegExp(`^${gateway.origin}/watch#[A-Za-z0-9_-]{43}$`));
+  await shared.run(async () => {
+    const hero = shared.gateway.addPlayer('hero');
+    const link = shared.gateway.admin('add-spectator', 'eve').trim();
+    assert.match(link, new RegExp(`^${shared.gateway.origin}/watch#[A-Za-z0-9_-]{43}$`));
     const token = link.slice(link.indexOf('#') + 1);
     const spectatorCookie = `mossglen_spectator=${token}`;
 
     // Without a link nothing is listed and nothing can be watched.
-    const refused = await fetch(`${gateway.origin}/games`);
+    const refused = await fetch(`${shared.gateway.origin}/games`);
     assert.equal(refused.status, 403);
-    const stranger = new WsPlayer(gateway, { path: '/watch/socket?game=AAAAAAAAAAAA' });
+    const stranger = new WsPlayer(shared.gateway, { path: '/watch/socket?game=AAAAAAAAAAAA' });
     assert.equal((await stranger.ended).code, 4401);
-    const lost = new WsPlayer(gateway, { path: '/watch/socket?game=AAAAAAAAAAAA', cookie: spectatorCookie });
+    const lost = new WsPlayer(shared.gateway, { path: '/watch/socket?game=AAAAAAAAAAAA', cookie: spectatorCookie });
     assert.equal((await lost.ended).code, 4404);
 
     // The spectator's link opens the list: no game yet. The spectator's
     // browser is not the player's: it has no player's cookie.
-    const spectator = await openPage(await browser.browser.createBrowserContext(), link);
+    const spectator = await openPage(await shared.browser.browser.createBrowserContext(), link);
     await pageState(spectator, 'listing');
-    assert.equal(spectator.url(), `${gateway.origin}/watch`);
+    assert.equal(spectator.url(), `${shared.gateway.origin}/watch`);
     assert.equal(await spectator.$eval('#no-games', (element) => element.hidden), false);
     assert.deepEqual(await listed(spectator), []);
 
     // The player plays to the town square; the list shows the game.
-    const player = await openPage(browser.browser, hero.link);
+    const player = await openPage(shared.browser.browser, hero.link);
     await pageState(player, 'playing');
     const journey = [...JOURNEY];
     for (;;) {
@@ -104,7 +85,7 @@ test('a spectator watches a game live from the list, cell by cell as the player 
 
     // The spectator's keys, from the page and straight to the socket, the
     // town square's quit among them, change nothing.
-    const pushy = new WsPlayer(gateway, { path: `/watch/socket?game=${game.id}`, cookie: spectatorCookie });
+    const pushy = new WsPlayer(shared.gateway, { path: `/watch/socket?game=${game.id}`, cookie: spectatorCookie });
     await pushy.opened;
     await pushy.waitForText('Your choice, Wanderer?');
     const before = await pageRows(player);
@@ -113,7 +94,7 @@ test('a spectator watches a game live from the list, cell by cell as the player 
     pushy.keys('\x1b[A\r\x03');
     await sleep(1000);
     assert.deepEqual(await pageRows(player), before);
-    assert.equal(gateway.gamePids().length, 1);
+    assert.equal(shared.gateway.gamePids().length, 1);
     await player.bringToFront();
 
     // The rest of the journey: after each screen the player sees, how long
@@ -139,24 +120,21 @@ test('a spectator watches a game live from the list, cell by cell as the player 
     assert.equal(await spectator.$eval('#status', (status) => status.textContent), 'The game you were watching has ended.');
     assert.equal((await pushy.ended).code, 1000);
     assert.deepEqual(await listed(spectator), []);
-    await spectator.goto(`${gateway.origin}/watch`, { waitUntil: 'load' });
+    await spectator.goto(`${shared.gateway.origin}/watch`, { waitUntil: 'load' });
     await pageState(spectator, 'listing');
     assert.equal(await spectator.$eval('#no-games', (element) => element.hidden), false);
     const low = (await textContrasts(spectator)).filter((each) => each.ratio < 4.5);
     assert.deepEqual(low, []);
 
     // The game was recorded where the gateway keeps recordings.
-    const recordings = fs.readdirSync(`${gateway.state}/recordings/hero`);
+    const recordings = fs.readdirSync(`${shared.gateway.state}/recordings/hero`);
     assert.equal(recordings.length, 1);
     assert.match(recordings[0], /^\d{4}-\d\d-\d\d-\d{6}-\d+-1\.rec$/);
 
     // A spectator removed by the admin is let in no more.
-    const listing = () => fetch(`${gateway.origin}/games`, { headers: { Cookie: spectatorCookie } }).then((response) => response.status);
+    const listing = () => fetch(`${shared.gateway.origin}/games`, { headers: { Cookie: spectatorCookie } }).then((response) => response.status);
     assert.equal(await listing(), 200);
-    gateway.admin('remove-spectator', 'eve');
+    shared.gateway.admin('remove-spectator', 'eve');
     assert.equal(await listing(), 403);
-  } catch (error) {
-    failed = true;
-    throw error;
-  }
+  });
 });

@@ -8,7 +8,8 @@
 const { rowsText, terminalCells } = require('./pane_cells');
 const { waitUntil } = require('./waiting');
 
-const JOURNEY = [
+// A new character, up to the town square.
+const CREATION = [
   { keys: [], shows: '<Press a key, bub>' },
   { keys: ['y'], shows: "What's your name bub?" },
   { keys: ['Wanderer', { press: 'Enter' }], shows: 'Wanderer? Are you sure?' },
@@ -17,6 +18,9 @@ const JOURNEY = [
   { keys: ['y'], shows: '<MORE>', name: 'weather' },
   { keys: [' '], shows: "Wanderer's Stats", name: 'stats' },
   { keys: ['x'], shows: 'Your choice, Wanderer?', name: 'town-square' },
+];
+const JOURNEY = [
+  ...CREATION,
   { keys: ['f'], shows: '(F)ight the Nixie', name: 'encounter' },
   { keys: ['f'], shows: 'What do ya do?', name: 'fight' },
   { keys: ['a'], shows: 'You have killed Nixie!', name: 'victory' },
@@ -53,4 +57,4 @@ async function typeKeys(page, keys) {
   }
 }
 
-module.exports = { JOURNEY, QUIT, pageRows, pageShows, pageState, typeKeys };
+module.exports = { CREATION, JOURNEY, QUIT, pageRows, pageShows, pageState, typeKeys };
