@@ -79,6 +79,7 @@ test('screen-reader mode from its link: the tree, one announcement a screen, Alt
       if (step.name === 'town-square') {
         // The tree a reader walks holds the screen's rows as text.
         const tree = treeTexts(await page.accessibility.snapshot());
+        fs.writeFileSync(artifactPath('web-reader-tree.json'), `${JSON.stringify(tree, null, 2)}\n`);
         for (const text of ['Town Square', '(F)ight Something', '(Q)uit this place!', 'Your choice, Wanderer?']) {
           assert.ok(tree.some((name) => name.includes(text)), `the accessibility tree lacks ${JSON.stringify(text)}: ${JSON.stringify(tree)}`);
         }
