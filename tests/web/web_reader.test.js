@@ -86,6 +86,8 @@ test('screen-reader mode from its link: the tree, one announcement a screen, Alt
         // The focus is on the entry field, which the prompt's row names.
         const focused = focusedNode(await page.accessibility.snapshot({ interestingOnly: false }));
         assert.equal(focused?.name, 'Your choice, Wanderer?');
+        // It holds nothing of the keys that led here.
+        assert.ok(!focused.value, `the entry field holds ${JSON.stringify(focused.value)}`);
         assert.equal(await page.evaluate(() => document.activeElement === window.mossglenTerminal.textarea), true);
         await page.screenshot({ path: artifactPath('web-reader-town-square.png') });
 

@@ -71,11 +71,15 @@
     return rows.map((row) => row.trim()).filter((row) => row !== '').join('\n');
   }
 
-  // What changed since the last announcement, as a person should hear it.
-  function changes(rows) {
+  // A screen the game drew anew, rather than changed in a few rows.
+  function isNewScreen(rows) {
     const shown = rows.filter((row) => row.trim() !== '').length;
     const changed = rows.filter((row, y) => row.trim() !== '' && row !== announced?.[y]).length;
-    if (announced === null || cleared || changed > shown / 2) return wholeScreen(rows);
+    return announced === null || cleared || changed > shown / 2;
+  }
+
+  // What changed since the last announcement, as a person should hear it.
+  function changes(rows) {
     const parts = [];
     rows.forEach((row, y) => {
       const before = announced[y];
@@ -96,7 +100,14 @@
   function settle() {
     timer = null;
     const rows = rowsOf(terminal);
-    announce(changes(rows));
+    if (isNewScreen(rows)) {
+      announce(wholeScreen(rows));
+      // The entry field keeps what was typed until an Enter; the keys that
+      // chose this screen are no part of it.
+      if (terminal.textarea) terminal.textarea.value = '';
+    } else {
+      announce(changes(rows));
+    }
     announced = rows;
     cleared = false;
     typed = '';
