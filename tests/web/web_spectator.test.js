@@ -88,6 +88,9 @@ test('a spectator watches a game live from the list, cell by cell as the player 
     const pushy = new WsPlayer(shared.gateway, { path: `/watch/socket?game=${game.id}`, cookie: spectatorCookie });
     await pushy.opened;
     await pushy.waitForText('Your choice, Wanderer?');
+    // Two watchers on one link at most (the page and this one): a third is refused.
+    const third = new WsPlayer(shared.gateway, { path: `/watch/socket?game=${game.id}`, cookie: spectatorCookie });
+    assert.equal((await third.ended).code, 4409);
     const before = await pageRows(player);
     await spectator.keyboard.type('qfb');
     pushy.keys('q');

@@ -8,6 +8,7 @@ const REFUSALS = {
   unknownPlayer: { code: 4403, text: 'This link is not valid: the token is wrong or the player was removed.' },
   noSuchGame: { code: 4404, text: 'That game is not being played now: it has ended, or the link is wrong.' },
   playerBusy: { code: 4409, text: 'This player has too many pages open here. Close the others first.' },
+  watcherBusy: { code: 4409, text: 'Too many pages here are watching on this link. Close the others first.' },
   full: { code: 4503, text: 'The game server is full. Try again later.' },
   keysOnly: { code: 1003, text: 'Only key presses are accepted.' },
   badAcknowledgement: { code: 1008, text: 'The page sent a count of bytes it was never sent.' },

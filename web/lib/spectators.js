@@ -15,7 +15,9 @@
 //
 // Who may watch: a player (by the player's cookie) or a spectator, whose
 // link, printed by `mossglen-web add-spectator`, is exchanged at
-// /watch/session for a cookie of its own. GET /games lists the games as JSON.
+// /watch/session for a cookie of its own; each with at most
+// `--max-per-player` watchers at once. Watchers count towards
+// `--max-connections`. GET /games lists the games as JSON.
 'use strict';
 
 const crypto = require('node:crypto');
@@ -87,10 +89,13 @@ class Spectators {
       .sort((a, b) => a.startedAt - b.startedAt);
   }
 
-  // True when the request comes from a player or a spectator.
-  allowed(request) {
-    if (this.gateway.playerOf(playerCookie(request.headers.cookie) ?? '') !== null) return true;
-    return this.spectatorOf(cookieValue(request.headers.cookie, SPECTATOR_COOKIE_NAME) ?? '') !== null;
+  // Who is asking, when a player or a spectator: "player NAME" or
+  // "spectator NAME"; else null.
+  viewerOf(request) {
+    const player = this.gateway.playerOf(playerCookie(request.headers.cookie) ?? '');
+    if (player !== null) return `player ${player}`;
+    const spectator = this.spectatorOf(cookieValue(request.headers.cookie, SPECTATOR_COOKIE_NAME) ?? '');
+    return spectator === null ? null : `spectator ${spectator}`;
   }
 
   spectatorOf(token) {
@@ -118,7 +123,7 @@ class Spectators {
       response.end('Method not allowed\n');
       return true;
     }
-    if (!this.allowed(request)) {
+    if (this.viewerOf(request) === null) {
       response.writeHead(403, { 'Content-Type': 'text/plain; charset=utf-8' });
       response.end(`${NOT_ALLOWED}\n`);
       return true;
@@ -136,7 +141,10 @@ class Spectators {
     const gateway = this.gateway;
     if (gateway.stopping) return refuse(REFUSALS.stopping);
     if (gateway.sockets.size >= this.options.maxConnections) return refuse(REFUSALS.full);
-    if (!this.allowed(request)) return refuse({ code: REFUSALS.noPlayer.code, text: NOT_ALLOWED });
+    const viewer = this.viewerOf(request);
+    if (viewer === null) return refuse({ code: REFUSALS.noPlayer.code, text: NOT_ALLOWED });
+    const open = [...this.watchers].filter((watcher) => watcher.viewer === viewer && watcher.socket.readyState === watcher.socket.OPEN);
+    if (open.length >= this.options.maxPerPlayer) return refuse(REFUSALS.watcherBusy);
     const id = new URL(request.url, 'http://gateway').searchParams.get('game') ?? '';
     const game = GAME_ID.test(id) ? this.games().find((session) => session.watchId === id) : undefined;
     if (!game) return refuse(REFUSALS.noSuchGame);
@@ -157,8 +165,9 @@ class Spectators {
       gateway.log(`a watcher of ${game.player}'s game could not be started: ${error.message}`);
       return refuse(REFUSALS.gameNotStarted);
     }
+    watcher.viewer = viewer;
     this.watchers.add(watcher);
-    gateway.log(`a spectator watches ${game.player}'s game; watcher pid ${watcher.pid}`);
+    gateway.log(`${viewer} watches ${game.player}'s game; watcher pid ${watcher.pid}`);
     return watcher;
   }
 
