@@ -10,13 +10,16 @@
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const { test } = require('node:test');
-const { KnownDevices } = require('puppeteer-core');
+
+const { requirePackage } = require('../../web/lib/packages');
 
 const { artifactPath } = require('./support/artifacts');
 const { sharedGatewayAndBrowser } = require('./support/browser');
 const { textContrasts } = require('./support/contrast');
 const { JOURNEY, QUIT, pageShows, pageState } = require('./support/journey');
 const { waitUntil } = require('./support/waiting');
+
+const { KnownDevices } = requirePackage('puppeteer-core');
 
 const shared = sharedGatewayAndBrowser();
 

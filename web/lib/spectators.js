@@ -16,7 +16,7 @@
 // Who may watch: a player (by the player's cookie) or a spectator, whose
 // link, printed by `mossglen-web add-spectator`, is exchanged at
 // /watch/session for a cookie of its own; each with at most
-// `--max-per-player` watchers at once. Watchers count towards
+// `WATCHERS_PER_VIEWER` watchers at once. Watchers count towards
 // `--max-connections`. GET /games lists the games as JSON.
 'use strict';
 
@@ -31,6 +31,7 @@ const { Players } = require('./players');
 const { REFUSALS } = require('./refusals');
 
 const KEPT_RECORDINGS = 30;
+const WATCHERS_PER_VIEWER = 2;
 const GAME_ID = /^[A-Za-z0-9_-]{12}$/;
 const NOT_ALLOWED = 'This page has no spectator or player link. Open the link you were given.';
 
@@ -144,7 +145,7 @@ class Spectators {
     const viewer = this.viewerOf(request);
     if (viewer === null) return refuse({ code: REFUSALS.noPlayer.code, text: NOT_ALLOWED });
     const open = [...this.watchers].filter((watcher) => watcher.viewer === viewer && watcher.socket.readyState === watcher.socket.OPEN);
-    if (open.length >= this.options.maxPerPlayer) return refuse(REFUSALS.watcherBusy);
+    if (open.length >= WATCHERS_PER_VIEWER) return refuse(REFUSALS.watcherBusy);
     const id = new URL(request.url, 'http://gateway').searchParams.get('game') ?? '';
     const game = GAME_ID.test(id) ? this.games().find((session) => session.watchId === id) : undefined;
     if (!game) return refuse(REFUSALS.noSuchGame);

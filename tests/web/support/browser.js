@@ -5,7 +5,8 @@
 
 const fs = require('node:fs');
 const { after, before } = require('node:test');
-const puppeteer = require('puppeteer-core');
+const { requirePackage } = require('../../../web/lib/packages');
+const puppeteer = requirePackage('puppeteer-core');
 
 const { GatewayProcess, frozenClockGame, temporaryFolder } = require('./gateway_process');
 
