@@ -47,16 +47,13 @@
     button.setAttribute('aria-label', name);
     // A touch or a click sends at once, and keeps the focus (and so the
     // phone's keyboard) where it was; a button pressed from a keyboard
-    // sends on its click.
-    let sentOnPointer = false;
+    // sends on its click, which alone has no pointer's count of clicks.
     button.addEventListener('pointerdown', (event) => {
       event.preventDefault();
-      sentOnPointer = true;
       send(data);
     });
-    button.addEventListener('click', () => {
-      if (sentOnPointer) sentOnPointer = false;
-      else send(data);
+    button.addEventListener('click', (event) => {
+      if (event.detail === 0) send(data);
     });
     return button;
   }
