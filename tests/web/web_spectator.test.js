@@ -50,10 +50,11 @@ test('a spectator watches a game live from the list, cell by cell as the player 
     assert.equal((await lost.ended).code, 4404);
 
     // The spectator's link opens the list: no game yet. The spectator's
-    // browser is not the player's: it has no player's cookie.
-    const spectator = await openPage(await shared.browser.browser.createBrowserContext(), link);
+    // browser is not the player's: it has no player's cookie. This
+    // spectator listens with a screen reader.
+    const spectator = await openPage(await shared.browser.browser.createBrowserContext(), link.replace('#', '?reader=on#'));
     await pageState(spectator, 'listing');
-    assert.equal(spectator.url(), `${shared.gateway.origin}/watch`);
+    assert.equal(spectator.url(), `${shared.gateway.origin}/watch?reader=on`);
     assert.equal(await spectator.$eval('#no-games', (element) => element.hidden), false);
     assert.deepEqual(await listed(spectator), []);
 
@@ -81,6 +82,8 @@ test('a spectator watches a game live from the list, cell by cell as the player 
     await spectator.click('#game-list a');
     await pageState(spectator, 'watching');
     await waitUntil(() => sameScreens(player, spectator), undefined, () => 'the spectator never saw the town square');
+    await waitUntil(() => spectator.evaluate(() => [...document.querySelectorAll('#reader-announcements p')]
+      .some((announcement) => announcement.textContent.startsWith('Town Square\n'))), undefined, () => 'the town square was not announced');
     await spectator.screenshot({ path: artifactPath('web-spectator.png') });
 
     // The spectator's keys, from the page and straight to the socket, the
