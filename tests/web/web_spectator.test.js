@@ -46,7 +46,7 @@ test('a spectator watches a game live from the list, cell by cell as the player 
     assert.equal(refused.status, 403);
     const stranger = new WsPlayer(shared.gateway, { path: '/watch/socket?game=AAAAAAAAAAAA' });
     assert.equal((await stranger.ended).code, 4401);
-    const lost = new WsPlayer(shared.gateway, { path: '/watch/socket?game=AAAAAAAAAAAA', cookie: spectatorCookie });
+    const lost = new WsPlayer(shared.gateway, { path: '/watch/socket?game=AAAAAAAAAAAA', headers: { Cookie: spectatorCookie } });
     assert.equal((await lost.ended).code, 4404);
 
     // The spectator's link opens the list: no game yet. The spectator's
@@ -88,12 +88,12 @@ test('a spectator watches a game live from the list, cell by cell as the player 
 
     // The spectator's keys, from the page and straight to the socket, the
     // town square's quit among them, change nothing.
-    const pushy = new WsPlayer(shared.gateway, { path: `/watch/socket?game=${game.id}`, cookie: spectatorCookie });
+    const pushy = new WsPlayer(shared.gateway, { path: `/watch/socket?game=${game.id}`, headers: { Cookie: spectatorCookie } });
     await pushy.opened;
     await pushy.waitForText('Your choice, Wanderer?');
     // Two watchers on one link at most (the page and this one): a third is refused.
-    const third = new WsPlayer(shared.gateway, { path: `/watch/socket?game=${game.id}`, cookie: spectatorCookie });
-    assert.equal((await third.ended).code, 4409);
+    const third = new WsPlayer(shared.gateway, { path: `/watch/socket?game=${game.id}`, headers: { Cookie: spectatorCookie } });
+    assert.equal((await third.ended).code, 4429);
     const before = await pageRows(player);
     await spectator.keyboard.type('qfb');
     pushy.keys('q');

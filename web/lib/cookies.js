@@ -27,14 +27,7 @@ function setCookie(name, token, secure) {
   return `${name}=${token}; Max-Age=${ONE_YEAR_SECONDS}; ${attributes(secure)}`;
 }
 
-function clearCookie(name, secure) {
-  return `${name}=; Max-Age=0; ${attributes(secure)}`;
-}
-
 const playerCookie = (header) => cookieValue(header, COOKIE_NAME);
 const setPlayerCookie = (token, secure) => setCookie(COOKIE_NAME, token, secure);
-const clearPlayerCookie = (secure) => clearCookie(COOKIE_NAME, secure);
 
-module.exports = {
-  COOKIE_NAME, SPECTATOR_COOKIE_NAME, cookieValue, setCookie, clearCookie, playerCookie, setPlayerCookie, clearPlayerCookie,
-};
+module.exports = { COOKIE_NAME, SPECTATOR_COOKIE_NAME, cookieValue, setCookie, playerCookie, setPlayerCookie };

@@ -24,7 +24,7 @@ const crypto = require('node:crypto');
 const fs = require('node:fs');
 const path = require('node:path');
 
-const { SPECTATOR_COOKIE_NAME, cookieValue, playerCookie } = require('./cookies');
+const { SPECTATOR_COOKIE_NAME, cookieValue, playerCookie, setCookie } = require('./cookies');
 const { gameEnvironment } = require('./game_launch');
 const { GameSession } = require('./game_session');
 const { Players } = require('./players');
@@ -99,9 +99,12 @@ class Spectators {
     return spectator === null ? null : `spectator ${spectator}`;
   }
 
+  // The spectator whose link this token is, or null. A spectator's link
+  // is not used up as a player's is: it lets nobody play, and stays good
+  // until remove-spectator.
   spectatorOf(token) {
     try {
-      return this.passes.nameOf(token);
+      return this.passes.nameOfLink(token);
     } catch (error) {
       this.gateway.log(`cannot read ${this.passes.file}: ${error.message}`);
       return null;
@@ -111,11 +114,7 @@ class Spectators {
   // Answers the requests that are the spectators'; false for any other.
   serveHttp(request, response, route) {
     if (route === '/watch/session' && request.method === 'POST') {
-      this.gateway.exchangeToken(request, response, {
-        cookie: SPECTATOR_COOKIE_NAME,
-        nameOf: (token) => this.spectatorOf(token),
-        refused: 'This spectator link is not valid: the token is wrong or the spectator was removed.',
-      });
+      this.exchangeToken(request, response);
       return true;
     }
     if (route !== '/games') return false;
@@ -136,6 +135,20 @@ class Spectators {
     return true;
   }
 
+  // The spectator link's token, posted by the page, becomes the spectator's
+  // cookie.
+  async exchangeToken(request, response) {
+    const token = await this.gateway.postedText(request, response);
+    if (token === null) return;
+    if (this.spectatorOf(token) === null) {
+      response.writeHead(403, { 'Content-Type': 'text/plain; charset=utf-8' });
+      response.end('This spectator link is not valid: the token is wrong or the spectator was removed.');
+      return;
+    }
+    response.writeHead(204, { 'Set-Cookie': setCookie(SPECTATOR_COOKIE_NAME, token, this.gateway.secureCookie) });
+    response.end();
+  }
+
   // A spectator's WebSocket at /watch/socket, from an allowed Origin.
   connect(socket, request) {
     const refuse = (refusal) => socket.close(refusal.code, refusal.text);
@@ -150,9 +163,11 @@ class Spectators {
     const game = GAME_ID.test(id) ? this.games().find((session) => session.watchId === id) : undefined;
     if (!game) return refuse(REFUSALS.noSuchGame);
 
+    socket.address = gateway.bounds.clientAddress(request);
     gateway.sockets.add(socket);
     socket.on('close', () => gateway.sockets.delete(socket));
     socket.on('error', () => socket.terminate());
+    gateway.liveness.watch(socket);
     const launch = {
       file: this.options.game,
       args: [`--watch=${game.recording}`],

@@ -10,19 +10,23 @@ const WebSocket = requirePackage('ws');
 const { waitUntil } = require('./waiting');
 
 class WsPlayer {
-  // options: token (for the player's cookie) or cookie (the whole header),
-  // origin (default the gateway's), acknowledge (default true), path
-  // (default the player's /play).
-  constructor(gateway, { token, cookie, origin = gateway.origin, acknowledge = true, path = '/play' } = {}) {
-    const headers = { Origin: origin };
+  // options: token (for the cookie), origin (default the gateway's),
+  // acknowledge (default true), localAddress (the client's address),
+  // headers (more of them), path (default the player's /play), query
+  // (after the path).
+  constructor(gateway, { token, origin = gateway.origin, acknowledge = true, localAddress, headers: more = {}, path = '/play', query = '' } = {}) {
+    const headers = { Origin: origin, ...more };
     if (token !== undefined) headers.Cookie = `mossglen_player=${token}`;
-    if (cookie !== undefined) headers.Cookie = cookie;
-    this.socket = new WebSocket(`ws://127.0.0.1:${gateway.port}${path}`, { headers });
+    this.socket = new WebSocket(`ws://127.0.0.1:${gateway.port}${path}${query}`, { headers, localAddress });
+    this.texts = [];
     this.chunks = [];
     this.received = 0;
     this.listeners = new Set();
     this.socket.on('message', (data, isBinary) => {
-      if (!isBinary) return;
+      if (!isBinary) {
+        this.texts.push(data.toString('utf8'));
+        return;
+      }
       this.chunks.push(data);
       this.received += data.length;
       for (const listener of this.listeners) listener(data);
