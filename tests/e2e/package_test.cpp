@@ -125,7 +125,10 @@ TEST_F(Package, HoldsTheGameItsNewGameTheManualTheDesktopEntryAndTheDocumentatio
 }
 
 TEST_F(Package, LintianFindsNoError) {
-  const CommandResult checked = runCommand("lintian --pedantic --display-info " + shellQuote(deb_));
+  // lintian leaves a temporary file of its own behind in TMPDIR: here that
+  // is the suite's scratch folder, which goes at its end.
+  const CommandResult checked = runCommand("TMPDIR=" + shellQuote(scratch_->path().string()) +
+                                           " lintian --pedantic --display-info " + shellQuote(deb_));
   std::cout << "lintian:\n" << checked.output;
   for (const std::string& line : linesOf(checked.output)) EXPECT_NE(line.rfind("E: ", 0), 0U) << line;
   EXPECT_EQ(checked.status, 0) << checked.output;
