@@ -1,7 +1,9 @@
 #include "launch/play.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -23,6 +25,14 @@
 namespace launch {
 
 namespace {
+
+int showText(const std::string& text) {
+  std::fputs(text.c_str(), stdout);
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
+  const int error = errno;
+  std::fprintf(stderr, "mossglen: write error: %s\n", std::strerror(error));
+  return 1;
+}
 
 // The game folder becomes the current folder before anything else, so the
 // lock, the save files and their errors work there as in any folder.
@@ -116,5 +126,13 @@ int playGame(const Options& options) {
   }
   return status;
 }
+
+int showHelp() {
+  std::error_code unknown;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", unknown);
+  return showText(helpText(newGameFolder(program)));
+}
+
+int showVersion() { return showText(versionText()); }
 
 }  // namespace launch
