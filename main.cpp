@@ -2,6 +2,7 @@
 // the terminal and runs the game (recorded with --record), or plays a
 // recording.
 #include <cstdio>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -11,11 +12,15 @@
 #include <system_error>
 #include <utility>
 
+#include <unistd.h>
+
+#include "console/idle_limit.h"
 #include "console/terminal_device.h"
 #include "console/visible_text.h"
 #include "game/dispatcher.h"
 #include "game/error_stop_note.h"
 #include "launch/command_line.h"
+#include "launch/take_over.h"
 #include "replay/check.h"
 #include "replay/recorded_game.h"
 #include "replay/viewer.h"
@@ -70,6 +75,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mossglen: %s\n", console::visibleText(error.what()).c_str());
     return 1;
   }
+  std::optional<std::chrono::milliseconds> idleLimit;
+  if (options.idleLimitSeconds > 0) idleLimit = std::chrono::seconds(options.idleLimitSeconds);
+  // A player whose game runs elsewhere may end it and play here instead.
+  if (!lock && options.takeOver && ::isatty(STDIN_FILENO) != 0 && ::isatty(STDOUT_FILENO) != 0 &&
+      launch::askToTakeOver(STDIN_FILENO, STDOUT_FILENO, idleLimit)) {
+    try {
+      if (auto taken = launch::takeOverFolder(".")) lock.emplace(std::move(*taken));
+    } catch (const std::system_error& error) {
+      std::fprintf(stderr, "mossglen: %s\n", console::visibleText(error.what()).c_str());
+      return 1;
+    }
+  }
   if (!lock) {
     std::fputs("mossglen: another game is running in this folder; finish it first.\n", stderr);
     return 1;
@@ -91,13 +108,26 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "mossglen: %s\n", problem.c_str());
       return 1;
     }
+    recorder->limitSize(options.recordLimit);
   }
   std::optional<save::FileError> stoppedBy;
-  const int status = console::runInTerminal([&store, &stoppedBy, &recorder](console::Device& device) {
+  bool idledOut = false;
+  const int status = console::runInTerminal([&](console::Device& device) {
     console::SystemClock clock;
-    game::RunEnd end = replay::playRecorded(device, clock, store, recorder.get());
-    stoppedBy = std::move(end.stoppedBy);
-    return end.status;
+    if (!idleLimit) {
+      game::RunEnd end = replay::playRecorded(device, clock, store, recorder.get());
+      stoppedBy = std::move(end.stoppedBy);
+      return end.status;
+    }
+    console::IdleLimitDevice idle(device, *idleLimit, [] { return std::chrono::steady_clock::now(); });
+    try {
+      game::RunEnd end = replay::playRecorded(idle, clock, store, recorder.get());
+      stoppedBy = std::move(end.stoppedBy);
+      return end.status;
+    } catch (const console::InputClosed&) {
+      idledOut = idle.ranOut();
+      throw;
+    }
   });
   if (recorder) {
     recorder->end(status);
@@ -106,6 +136,10 @@ int main(int argc, char** argv) {
     }
   }
   // Said once the terminal is the shell's again, below the game's last screen.
+  if (idledOut) {
+    std::fprintf(stderr, "mossglen: no key came for %ld seconds; the game ended, keeping its last save.\n",
+                 options.idleLimitSeconds);
+  }
   if (stoppedBy) {
     std::error_code unknown;
     const std::filesystem::path folder = std::filesystem::current_path(unknown);

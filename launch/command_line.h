@@ -8,6 +8,7 @@
 // the help text.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,6 +30,15 @@ struct Options {
     bool operator==(const Recording&) const = default;
   };
   std::optional<Recording> recording;
+  // --record-limit=BYTES: the recording stops (the game goes on) before it
+  // would grow past this size; 0 sets no limit.
+  std::uintmax_t recordLimit = 0;
+  // --idle-limit=SECONDS: with no key for this long the game ends as if the
+  // terminal hung up, keeping its last save; 0 sets no limit.
+  long idleLimitSeconds = 0;
+  // --take-over: when another game runs in the folder, ask whether to end
+  // it (its last save stays) and play here instead.
+  bool takeOver = false;
 };
 
 struct ParsedCommandLine {
