@@ -162,8 +162,8 @@ ParsedCommandLine parseCommandLine(std::span<const char* const> arguments) {
 
 const std::string& usageText() {
   static const std::string text =
-      "usage: mossglen [--folder=DIR | --default-folder] [--record=FILE [--record-limit=BYTES]]\n"
-      "                [--idle-limit=SECONDS] [--take-over]\n"
+      "usage: mossglen [--folder=DIR | --default-folder] [--record=FILE]\n"
+      "                [--record-limit=BYTES] [--idle-limit=SECONDS] [--take-over]\n"
       "       mossglen --replay=FILE | --check=FILE | --watch=FILE\n"
       "       mossglen --help | --version\n";
   return text;

@@ -98,13 +98,59 @@ TEST(CommandLine, TheHelpShowsTheUsageEveryOptionAndWhereTheNewGameIsInstalled) 
   const std::string& help = helpText();
   EXPECT_NE(help.find(usageText()), std::string::npos);
   for (const char* option : {"--folder=DIR", "--default-folder", "--record=FILE", "--replay=FILE", "--check=FILE",
-                             "--watch=FILE", "--help", "--version", "$XDG_DATA_HOME/mossglen",
+                             "--watch=FILE", "--record-limit=BYTES", "--idle-limit=SECONDS", "--take-over", "--help", "--version", "$XDG_DATA_HOME/mossglen",
                              "~/.local/share/mossglen", MOSSGLEN_DATA_PATH})
     EXPECT_NE(help.find(option), std::string::npos) << option;
   // Every line fits an 80-column terminal.
   std::size_t start = 0;
   for (std::size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)
     EXPECT_LE(end - start, 79U) << help.substr(start, end - start);
+}
+
+// The options a host passes: plain numbers within their range, and only
+// where a game is played.
+TEST(CommandLine, TakesTheHostsLimitsAsPlainNumbersWithinTheirRange) {
+  const struct {
+    std::vector<const char*> arguments;
+    long idleSeconds;
+    std::uintmax_t recordLimit;
+    bool takeOver;
+  } accepted[] = {
+      {{"--idle-limit=60"}, 60, 0, false},
+      {{"--idle-limit", "0"}, 0, 0, false},
+      {{"--idle-limit=86400", "--take-over"}, 86400, 0, true},
+      {{"--idle-limit=007"}, 7, 0, false},
+      {{"--record=a.rec", "--record-limit=8388608"}, 0, 8388608, false},
+  };
+  for (const auto& c : accepted) {
+    const ParsedCommandLine parsed = parse(c.arguments);
+    SCOPED_TRACE(c.arguments.front());
+    EXPECT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.idleLimitSeconds, c.idleSeconds);
+    EXPECT_EQ(parsed.options.recordLimit, c.recordLimit);
+    EXPECT_EQ(parsed.options.takeOver, c.takeOver);
+  }
+  const struct {
+    std::vector<const char*> arguments;
+    std::string error;
+  } refused[] = {
+      {{"--idle-limit=86401"}, "--idle-limit needs a number of seconds, 0 to 86400, not '86401'"},
+      {{"--idle-limit=99999999999999999999"},
+       "--idle-limit needs a number of seconds, 0 to 86400, not '99999999999999999999'"},
+      {{"--idle-limit=-1"}, "--idle-limit needs a number of seconds, 0 to 86400, not '-1'"},
+      {{"--idle-limit= 5"}, "--idle-limit needs a number of seconds, 0 to 86400, not ' 5'"},
+      {{"--idle-limit="}, "--idle-limit needs a number of seconds, 0 to 86400, not ''"},
+      {{"--take-over=yes"}, "--take-over takes no value"},
+      {{"--record-limit=10"}, "--record-limit goes with --record"},
+      {{"--record=a.rec", "--record-limit=1e6"},
+       "--record-limit needs a number of bytes, 0 to 1099511627776, not '1e6'"},
+      {{"--watch=a.rec", "--idle-limit=5"}, "--idle-limit and --take-over are for a game played, not a recording"},
+      {{"--replay=a.rec", "--take-over"}, "--idle-limit and --take-over are for a game played, not a recording"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.arguments.back());
+    EXPECT_EQ(parse(c.arguments).error, c.error);
+  }
 }
 
 }  // namespace
