@@ -1,8 +1,8 @@
 // The program entry: reads the command line, enters the game folder, opens
 // the terminal and runs the game (recorded with --record), or plays a
 // recording.
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -14,9 +14,9 @@
 
 #include <unistd.h>
 
-#include "console/idle_limit.h"
-#include "console/terminal_device.h"
-#include "console/visible_text.h"
+#include "console/common/visible_text.h"
+#include "console/model/idle_limit.h"
+#include "console/terminal/terminal_device.h"
 #include "game/dispatcher.h"
 #include "game/error_stop_note.h"
 #include "launch/command_line.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <sstream>
 
-#include "console/visible_text.h"
+#include "console/common/visible_text.h"
 #include "replay/player.h"
 #include "replay/recording_format.h"
 
