@@ -1,7 +1,7 @@
 // The command line of the program: which options were given and what they
 // ask for, or why the line was refused.
 //
-// Offered to: main, which acts on the options. Options are GNU style long
+// Offered to: main and launch/play.h, which act on the options. Options are GNU style long
 // options: `--name`, and for those that take a value `--name=VALUE` or
 // `--name VALUE`; `--` ends the options. An option is added as a field of
 // Options and one row of the table in command_line.cpp, with its line in

@@ -89,7 +89,7 @@ TEST_F(SshAdmin, RefusesBadNamesDuplicatesAndFilesThatAreNotOnePublicKey) {
     std::ofstream(path, std::ios::binary) << bytes;
     return path.string();
   };
-  const std::string badName = "mossglen-players: a player's name is made of letters, digits, _ and - only.\n";
+  const std::string badName = "mossglen-players: a name is 1 to 32 of a-z, 0-9, _ and -, starting with a-z or 0-9.\n";
   struct Refusal {
     std::string name;
     std::string keyFile;
@@ -105,7 +105,9 @@ TEST_F(SshAdmin, RefusesBadNamesDuplicatesAndFilesThatAreNotOnePublicKey) {
       {"a;id", other, badName},
       {"$(id)", other, badName},
       {"caf\xc3\xa9", other, badName},
-      {std::string(33, 'a'), other, "mossglen-players: a player's name has at most 32 characters.\n"},
+      {std::string(33, 'a'), other, badName},
+      {"Alice", other, badName},
+      {"_alice", other, badName},
       {"alice", other, "mossglen-players: there is already a player named alice.\n"},
       {"bob", aliceKey, "mossglen-players: this key is already on a line of " + host.keys().string() + " (player alice).\n"},
       {"bob", otherPrivate, "mossglen-players: the key file must hold exactly one public key.\n"},

@@ -4,6 +4,7 @@ namespace e2e {
 
 void SshTest::SetUp() {
   if (const std::string missing = sshHostMissing(); !missing.empty()) GTEST_SKIP() << "missing: " << missing;
+  if (const std::string cause = sshHostCannotRun(); !cause.empty()) FAIL() << cause;
   ASSERT_TRUE(host.start()) << host.error();
 }
 

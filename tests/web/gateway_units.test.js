@@ -45,10 +45,13 @@ test('players: names that could leave the games folder or read badly are refused
   const folder = temporaryFolder('mossglen-web-units-');
   try {
     const players = new Players(folder);
-    for (const name of ['', '..', '../x', 'a/b', '.hidden', 'Alice', 'a b', 'x'.repeat(33), '-dash', 'é']) {
-      assert.throws(() => players.add(name), /a player's name is/, JSON.stringify(name));
+    // The same refusal as the SSH host's (host/mossglen-check-name).
+    const refusal = "a name is 1 to 32 of a-z, 0-9, _ and -, starting with a-z or 0-9.";
+    for (const name of ['', '..', '../x', 'a/b', '.hidden', 'Alice', '_x', 'a b', 'x'.repeat(33), '-dash', 'é', 'a\0b', 'a\nb']) {
+      assert.throws(() => players.add(name), { message: refusal }, JSON.stringify(name));
     }
     players.add('ok_name-1');
+    players.add('x'.repeat(32));
     for (const token of [undefined, null, '', 'short', 'A'.repeat(44), `${'A'.repeat(42)}=`, {}]) {
       assert.equal(players.nameOf(token), null, JSON.stringify(token));
     }
@@ -118,6 +121,21 @@ test('serve stops at the start when the game cannot be run', () => {
     }
   } finally {
     fs.rmSync(folder, { recursive: true, force: true });
+  }
+});
+
+test("a missing npm package is named with what installs it; node-pty's write queue is checked, not assumed", () => {
+  const { requirePackage } = require('../../web/lib/packages');
+  assert.throws(() => requirePackage('mossglen-no-such-package'), {
+    message:
+      'the npm package mossglen-no-such-package is not installed: run scripts/install-web-deps.sh, ' +
+      'which installs what web/package-lock.json pins into web/node_modules',
+  });
+  const { writeQueueOf, checkWriteQueue } = require('../../web/lib/game_session');
+  assert.doesNotThrow(checkWriteQueue);  // the node-pty the lock file pins has it
+  assert.deepEqual(writeQueueOf({ _writeStream: { _writeQueue: [] } }), []);
+  for (const renamed of [{}, { _writeStream: {} }, { _writeStream: { _writeQueue: 'not a queue' } }]) {
+    assert.throws(() => writeQueueOf(renamed), /^Error: node-pty [0-9.]+ has no write queue at _writeStream\._writeQueue, which the key limit reads; install the node-pty that web\/package-lock.json pins/);
   }
 });
 

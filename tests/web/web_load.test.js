@@ -15,7 +15,8 @@ const path = require('node:path');
 const { performance } = require('node:perf_hooks');
 const { test } = require('node:test');
 
-const pty = require('node-pty');
+const { requirePackage } = require('../../web/lib/packages');
+const pty = requirePackage('node-pty');
 
 const { Players } = require('../../web/lib/players');
 const { gameEnvironment } = require('../../web/lib/game_launch');

@@ -18,7 +18,9 @@
 // and SIGKILL after as long again, so that no process outlives its player.
 'use strict';
 
-const pty = require('node-pty');
+const { requirePackage } = require('./packages');
+const pty = requirePackage('node-pty');
+const NODE_PTY_VERSION = requirePackage('node-pty/package.json').version;
 const { REFUSALS } = require('./refusals');
 
 const COLUMNS = 80;
@@ -26,6 +28,28 @@ const ROWS = 25;
 const ACKNOWLEDGEMENT = /^[0-9]{1,9}$/;
 const MAX_KEYS_AHEAD = 64 * 1024;
 const MAX_WRITES_AHEAD = 256;
+
+// node-pty offers no public count of what it still has to write, so the key
+// limit reads its write queue, `_writeStream._writeQueue` (node-pty 1.1.0, as
+// web/package-lock.json pins it). A node-pty without it would turn the limit
+// off unseen: writeQueueOf throws instead, and checkWriteQueue, run when the
+// gateway starts, stops it with that message.
+function writeQueueOf(terminal) {
+  const queue = terminal._writeStream?._writeQueue;
+  if (!Array.isArray(queue)) {
+    throw new Error(
+      `node-pty ${NODE_PTY_VERSION} has no write queue at _writeStream._writeQueue, which the key limit reads; ` +
+        'install the node-pty that web/package-lock.json pins (scripts/install-web-deps.sh)',
+    );
+  }
+  return queue;
+}
+
+// Looks for the write queue on a pty of a program that ends at once.
+function checkWriteQueue() {
+  const probe = pty.spawn('/bin/true', [], { cols: COLUMNS, rows: ROWS, encoding: null });
+  writeQueueOf(probe);
+}
 
 class GameSession {
   // launch: { file, args, cwd, env } of the game; limits: { highWater,
@@ -113,9 +137,9 @@ class GameSession {
   }
 
   // The key bytes written and not yet taken by the pty: node-pty's write
-  // queue (of the version the lock file pins), one entry a write.
+  // queue, one entry a write.
   keysAhead() {
-    const queue = this.game._writeStream?._writeQueue ?? [];
+    const queue = writeQueueOf(this.game);
     if (queue.length >= MAX_WRITES_AHEAD) return Infinity;
     return queue.reduce((bytes, task) => bytes + task.buffer.length - task.offset, 0);
   }
@@ -153,4 +177,4 @@ class GameSession {
   }
 }
 
-module.exports = { GameSession, COLUMNS, ROWS, MAX_KEYS_AHEAD };
+module.exports = { GameSession, COLUMNS, ROWS, MAX_KEYS_AHEAD, writeQueueOf, checkWriteQueue };

@@ -9,8 +9,9 @@
 
 const fs = require('node:fs');
 const http = require('node:http');
-const { WebSocketServer } = require('ws');
 
+const { requirePackage } = require('./packages');
+const { WebSocketServer } = requirePackage('ws');
 const { playerCookie, setPlayerCookie, clearPlayerCookie } = require('./cookies');
 const { gameLaunch } = require('./game_launch');
 const { GameSession } = require('./game_session');

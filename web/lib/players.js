@@ -8,11 +8,27 @@
 // removed by the admin command counts at once, without a restart.
 'use strict';
 
+const { spawnSync } = require('node:child_process');
 const crypto = require('node:crypto');
 const fs = require('node:fs');
 const path = require('node:path');
 
-const NAME_PATTERN = /^[a-z0-9][a-z0-9_-]{0,31}$/;
+// The players' one name rule is host/mossglen-check-name, which the SSH host
+// runs too; an installed gateway has its copy beside this file.
+const NAME_CHECK = [path.join(__dirname, 'mossglen-check-name'), path.join(__dirname, '..', '..', 'host', 'mossglen-check-name')]
+  .find((file) => fs.existsSync(file));
+
+// Why `name` cannot be a player's name, or null when it can.
+function nameRefusal(name) {
+  if (!NAME_CHECK) throw new Error('mossglen-check-name, the check of a player\'s name, is missing beside the gateway');
+  // A NUL cannot reach a program's argument: such a name is checked as the
+  // empty one, which is refused.
+  const text = String(name).includes('\0') ? '' : String(name);
+  const run = spawnSync('/bin/sh', [NAME_CHECK, text], { encoding: 'utf8' });
+  if (run.status === 0) return null;
+  return run.stdout.trim() || `cannot check the player's name with ${NAME_CHECK}`;
+}
+
 const TOKEN_PATTERN = /^[A-Za-z0-9_-]{43}$/;
 
 function hashToken(token) {
@@ -59,9 +75,8 @@ class Players {
   // Adds a player and returns its new token, which is shown once and never
   // stored. An existing name is refused: its link would stop working.
   add(name) {
-    if (!NAME_PATTERN.test(name)) {
-      throw new Error(`a player's name is 1 to 32 of a-z, 0-9, _ and -, starting with a letter or digit: ${JSON.stringify(name)}`);
-    }
+    const refusal = nameRefusal(name);
+    if (refusal) throw new Error(refusal);
     const players = this.read();
     if (Object.hasOwn(players, name)) throw new Error(`there is already a player named ${name}`);
     const token = crypto.randomBytes(32).toString('base64url');

@@ -4,7 +4,8 @@
 // connection ended.
 'use strict';
 
-const WebSocket = require('ws');
+const { requirePackage } = require('../../../web/lib/packages');
+const WebSocket = requirePackage('ws');
 
 const { waitUntil } = require('./waiting');
 
