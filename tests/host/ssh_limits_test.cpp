@@ -58,11 +58,9 @@ TEST_F(SshLimits, AnIdleGameEndsAfterTheLimitAsOnAHangUpKeepingItsLastSave) {
   ASSERT_NO_FATAL_FAILURE(start(Limits{.idleSeconds = 2}));
   SavedCharacter alicia = characterNamed("Alicia");
   alicia.gold = 4242;
-  const auto key = playerWith("alice", alicia);
-  ASSERT_FALSE(key.empty());
-  TmuxSession client(host.folder(), host.ssh(key));
-  ASSERT_TRUE(client.started());
-  ASSERT_NO_FATAL_FAILURE(enterTown(client, alicia));
+  InTown alice;
+  ASSERT_NO_FATAL_FAILURE(playInTown("alice", alicia, alice));
+  const TmuxSession& client = *alice.client;
   // Keys start the time again: a few under the limit apart keep the game.
   auto lastKey = Clock::now();
   for (int i = 0; i < 3; ++i) {
@@ -99,11 +97,10 @@ TEST_F(SshLimits, AClientThatStopsAnsweringIsDroppedWithinAMinuteAndThePlayerPla
   host.changeSnippet("\tClientAliveInterval ", "\tClientAliveInterval " + std::to_string(kTestInterval));
   ASSERT_NO_FATAL_FAILURE(start(Limits{}));
   const SavedCharacter alicia = characterNamed("Alicia");
-  const auto key = playerWith("alice", alicia);
-  ASSERT_FALSE(key.empty());
-  TmuxSession client(host.folder(), host.ssh(key));
-  ASSERT_TRUE(client.started());
-  ASSERT_NO_FATAL_FAILURE(enterTown(client, alicia));
+  InTown alice;
+  ASSERT_NO_FATAL_FAILURE(playInTown("alice", alicia, alice));
+  const TmuxSession& client = *alice.client;
+  const auto& key = alice.key;
   const pid_t game = host.gameIn(host.playerFolder("alice"));
   const pid_t ssh = client.programPid("ssh");
   ASSERT_GT(game, 0);
@@ -156,11 +153,10 @@ TEST_F(SshLimits, AConnectionThatOpensNoSessionIsClosed) {
 TEST_F(SshLimits, APlayerHoldsOnlySoManySessions) {
   ASSERT_NO_FATAL_FAILURE(start(Limits{.connections = 2}));
   const SavedCharacter alicia = characterNamed("Alicia");
-  const auto key = playerWith("alice", alicia);
-  ASSERT_FALSE(key.empty());
-  TmuxSession playing(host.folder(), host.ssh(key));
-  ASSERT_TRUE(playing.started());
-  ASSERT_NO_FATAL_FAILURE(enterTown(playing, alicia));
+  InTown alice;
+  ASSERT_NO_FATAL_FAILURE(playInTown("alice", alicia, alice));
+  const TmuxSession& playing = *alice.client;
+  const auto& key = alice.key;
   TmuxSession asking(host.folder(), host.ssh(key));
   ASSERT_TRUE(asking.started());
   ASSERT_TRUE(asking.waitFor("play here? (y/n)")) << asking.pane();

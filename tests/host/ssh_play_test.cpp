@@ -107,11 +107,10 @@ TEST_F(SshPlay, TwoPlayersAtOnceEachSeeTheirOwnCharacter) {
 
 TEST_F(SshPlay, APlayerAlreadyPlayingIsAskedAndMayLeaveTheGameOrTakeItOver) {
   const SavedCharacter alicia = characterNamed("Alicia");
-  const auto key = playerWith("alice", alicia);
-  ASSERT_FALSE(key.empty());
-  TmuxSession playing(host.folder(), host.ssh(key));
-  ASSERT_TRUE(playing.started());
-  ASSERT_NO_FATAL_FAILURE(enterTown(playing, alicia));
+  InTown alice;
+  ASSERT_NO_FATAL_FAILURE(playInTown("alice", alicia, alice));
+  const TmuxSession& playing = *alice.client;
+  const auto& key = alice.key;
   const pid_t first = host.gameIn(host.playerFolder("alice"));
   ASSERT_GT(first, 0);
 
