@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -28,6 +30,14 @@
 namespace launch {
 
 namespace {
+
+int showText(const std::string& text) {
+  std::fputs(text.c_str(), stdout);
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
+  const int error = errno;
+  std::fprintf(stderr, "mossglen: write error: %s\n", std::strerror(error));
+  return 1;
+}
 
 // The game folder becomes the current folder before anything else, so the
 // lock, the save files and their errors work there as in any folder.
@@ -106,7 +116,7 @@ int playGame(const Options& options) {
       std::fprintf(stderr, "mossglen: %s\n", problem.c_str());
       return 1;
     }
-    recorder->limitSize(options.recordLimit);
+    recorder->limitSize(options.maxRecording);
   }
   std::optional<save::FileError> stoppedBy;
   bool idledOut = false;
@@ -145,5 +155,13 @@ int playGame(const Options& options) {
   }
   return status;
 }
+
+int showHelp() {
+  std::error_code unknown;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", unknown);
+  return showText(helpText(newGameFolder(program)));
+}
+
+int showVersion() { return showText(versionText()); }
 
 }  // namespace launch

@@ -9,6 +9,12 @@
 
 namespace launch {
 
+// --help and --version: the text on standard output, the help naming the new
+// game found beside this program. A full disk or a closed descriptor there
+// is an error, as for any command: said on standard error, with status 1.
+int showHelp();
+int showVersion();
+
 // --replay, --check or --watch: needs no game folder and takes no lock.
 int playRecording(const Options::Recording& recording);
 
