@@ -122,18 +122,16 @@ int playGame(const Options& options) {
   bool idledOut = false;
   const int status = console::runInTerminal([&](console::Device& device) {
     console::SystemClock clock;
-    if (!idleLimit) {
-      game::RunEnd end = replay::playRecorded(device, clock, store, recorder.get());
-      stoppedBy = std::move(end.stoppedBy);
-      return end.status;
-    }
-    console::IdleLimitDevice idle(device, *idleLimit, [] { return std::chrono::steady_clock::now(); });
+    // With an idle limit the game reads its keys through it.
+    std::optional<console::IdleLimitDevice> idle;
+    if (idleLimit) idle.emplace(device, *idleLimit, [] { return std::chrono::steady_clock::now(); });
+    console::Device& keys = idle ? static_cast<console::Device&>(*idle) : device;
     try {
-      game::RunEnd end = replay::playRecorded(idle, clock, store, recorder.get());
+      game::RunEnd end = replay::playRecorded(keys, clock, store, recorder.get());
       stoppedBy = std::move(end.stoppedBy);
       return end.status;
     } catch (const console::InputClosed&) {
-      idledOut = idle.ranOut();
+      idledOut = idle && idle->ranOut();
       throw;
     }
   });
