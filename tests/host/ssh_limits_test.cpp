@@ -107,23 +107,17 @@ TEST_F(SshLimits, AClientThatStopsAnsweringIsDroppedWithinAMinuteAndThePlayerPla
   ASSERT_GT(ssh, 0);
 
   // A client that stops answering: alive to the kernel, silent to sshd.
-  const auto frozen = Clock::now();
+  // Its game ends once sshd drops the connection and closes the terminal.
   ASSERT_EQ(::kill(ssh, SIGSTOP), 0);
-  bool dropped = false;
-  while (!dropped && Clock::now() - frozen < 60s) {
-    dropped = host.log().find("Timeout, client not responding") != std::string::npos;
-    if (!dropped) std::this_thread::sleep_for(50ms);
-  }
-  const auto droppedAfter = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - frozen);
-  const EndOfProcess end = waitForEnd(game, 5s);
+  const EndOfProcess end = waitForEnd(game, 60s);
   ::kill(ssh, SIGCONT);
-  ASSERT_TRUE(dropped) << host.log();
-  const auto scaled = droppedAfter * interval / kTestInterval;
+  ASSERT_TRUE(end.ended) << "the game still runs 60 s after its client went silent";
+  const auto scaled = end.after * interval / kTestInterval;
   std::cout << "at ClientAliveInterval " << kTestInterval << " and ClientAliveCountMax " << count
-            << " the silent client was dropped after " << droppedAfter.count() << " ms; at the snippet's interval "
+            << " the silent client's game ended after " << end.after.count() << " ms; at the snippet's interval "
             << interval << ": about " << scaled.count() << " ms\n";
   EXPECT_LE(scaled, 60s);
-  EXPECT_TRUE(end.ended) << "the game still runs after its connection was dropped";
+  EXPECT_NE(host.log().find("Timeout, client not responding"), std::string::npos) << "dropped for another reason";
 
   // The player's next connection plays at once.
   TmuxSession again(host.folder(), host.ssh(key));
