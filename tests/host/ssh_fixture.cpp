@@ -29,7 +29,7 @@ void SshTest::playInTown(const std::string& name, const SavedCharacter& characte
 
 void SshTest::enterTown(const TmuxSession& game, const SavedCharacter& character) const {
   ASSERT_TRUE(game.waitUntil([](const std::vector<std::string>& rows) {
-    return rows[2] == " Today's Weather" && oneOf(kWeatherTexts, rows[4]) && from(rows, 7, 40) == "<MORE>";
+    return rows[2] == " Today's Weather" && isWeatherText(rows[4]) && from(rows, 7, 40) == "<MORE>";
   })) << game.pane();
   game.type(" ");
   ASSERT_TRUE(game.waitForScreen(statsRows(character))) << game.pane();
