@@ -222,7 +222,10 @@ TEST_F(Package, TheFieldsNameTheDependenciesAndTheSections) {
 TEST_F(Package, LintianFindsNothingToSay) {
   std::string all;
   for (const auto& [name, path] : here_.debs) all += " " + shellQuote(path);
-  const CommandResult checked = runCommand("lintian --pedantic -I" + all);
+  // lintian leaves a temporary file of its own behind in TMPDIR: here that
+  // is the suite's scratch folder, which goes at its end.
+  const CommandResult checked =
+      runCommand("TMPDIR=" + shellQuote(scratch_->path().string()) + " lintian --pedantic -I" + all);
   std::cout << "lintian --pedantic -I:\n" << checked.output;
   EXPECT_EQ(checked.status, 0);
   for (const std::string& line : linesOf(checked.output))
