@@ -1,5 +1,5 @@
-// The program entry: reads the command line, then plays the game in its
-// folder or plays a recording (launch/play.h).
+// The program entry: reads the command line, then shows the help or the
+// version, or plays the game in its folder or a recording (launch/play.h).
 #include <cstdio>
 #include <span>
 
@@ -15,14 +15,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   const launch::Options& options = commandLine.options;
-  if (options.help) {
-    std::fputs(launch::helpText().c_str(), stdout);
-    return 0;
-  }
-  if (options.version) {
-    std::printf("mossglen %s\n", MOSSGLEN_VERSION);
-    return 0;
-  }
+  if (options.help) return launch::showHelp();
+  if (options.version) return launch::showVersion();
   const bool recordingPlayed = options.recording && options.recording->mode != launch::Options::Recording::Mode::Record;
   return recordingPlayed ? launch::playRecording(*options.recording) : launch::playGame(options);
 }

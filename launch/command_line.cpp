@@ -1,6 +1,8 @@
 #include "launch/command_line.h"
 
 #include <string_view>
+#include <system_error>
+#include <vector>
 
 #include "console/common/visible_text.h"
 
@@ -46,6 +48,23 @@ std::string takeRecording(Options& options, Options::Recording::Mode mode, std::
 
 using RecordingMode = Options::Recording::Mode;
 
+// A whole number of digits only, from 0 to `most`; false for anything else
+// (a sign, blanks, a number past `most`, however long).
+bool readCount(std::string_view text, std::uintmax_t most, std::uintmax_t& count) {
+  if (text.empty() || text.size() > 19) return false;
+  std::uintmax_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<std::uintmax_t>(c - '0');
+  }
+  if (value > most) return false;
+  count = value;
+  return true;
+}
+
+constexpr std::uintmax_t kMostIdleSeconds = 86400;
+constexpr std::uintmax_t kMostRecordingBytes = std::uintmax_t{1} << 40;
+
 constexpr OptionRow kOptions[] = {
     {"help", false, [](Options& options, std::string_view) { options.help = true; return std::string(); }},
     {"version", false, [](Options& options, std::string_view) { options.version = true; return std::string(); }},
@@ -78,6 +97,23 @@ constexpr OptionRow kOptions[] = {
      [](Options& options, std::string_view value) { return takeRecording(options, RecordingMode::Check, "check", value); }},
     {"watch", true,
      [](Options& options, std::string_view value) { return takeRecording(options, RecordingMode::Watch, "watch", value); }},
+    {"max-recording", true,
+     [](Options& options, std::string_view value) {
+       if (!readCount(value, kMostRecordingBytes, options.maxRecording))
+         return "--max-recording needs a number of bytes, 0 to " + std::to_string(kMostRecordingBytes) + ", not " +
+                quoted(value);
+       return std::string();
+     }},
+    {"idle-limit", true,
+     [](Options& options, std::string_view value) {
+       std::uintmax_t seconds = 0;
+       if (!readCount(value, kMostIdleSeconds, seconds))
+         return "--idle-limit needs a number of seconds, 0 to " + std::to_string(kMostIdleSeconds) + ", not " +
+                quoted(value);
+       options.idleLimitSeconds = static_cast<long>(seconds);
+       return std::string();
+     }},
+    {"take-over", false, [](Options& options, std::string_view) { options.takeOver = true; return std::string(); }},
 };
 
 // What no single option can tell: a recording played back has no game folder.
@@ -92,12 +128,34 @@ std::string checkTogether(const Options& options) {
     return "give either a game folder or --store, not both";
   }
   if (options.store.has_value() != options.player.has_value()) return "--store and --player go together";
+  if (options.store && options.takeOver) return "--take-over is for a game in a folder, not with --store";
+  const bool playsAGame = !options.recording || options.recording->mode == RecordingMode::Record;
+  if (!playsAGame && (options.idleLimitSeconds > 0 || options.takeOver)) {
+    return "--idle-limit and --take-over are for a game played, not a recording";
+  }
+  if (options.maxRecording > 0 && (!options.recording || options.recording->mode != RecordingMode::Record)) {
+    return "--max-recording goes with --record";
+  }
   return "";
 }
 
-const OptionRow* findOption(std::string_view name) {
-  for (const OptionRow& row : kOptions)
+// An option is named in full or, as getopt_long takes it, by a prefix of its
+// name that starts no other option: "--def" is --default-folder, "--re" is
+// refused as both --record and --replay. Null with the reason when neither.
+const OptionRow* findOption(std::string_view name, std::string& error) {
+  std::vector<const OptionRow*> starting;
+  for (const OptionRow& row : kOptions) {
     if (row.name == name) return &row;
+    if (!name.empty() && row.name.starts_with(name)) starting.push_back(&row);
+  }
+  if (starting.size() == 1) return starting.front();
+  const std::string given = "--" + std::string(name);
+  if (starting.empty()) {
+    error = "unknown option " + quoted(std::string_view(given));
+  } else {
+    error = "option " + quoted(std::string_view(given)) + " is ambiguous; possibilities:";
+    for (const OptionRow* row : starting) error += " '--" + std::string(row->name) + "'";
+  }
   return nullptr;
 }
 
@@ -118,11 +176,8 @@ ParsedCommandLine parseCommandLine(std::span<const char* const> arguments) {
     }
     const std::size_t equals = argument.find('=');
     const std::string_view name = argument.substr(2, equals == std::string_view::npos ? std::string_view::npos : equals - 2);
-    const OptionRow* option = findOption(name);
-    if (option == nullptr) {
-      parsed.error = "unknown option " + quoted(argument.substr(0, equals));
-      break;
-    }
+    const OptionRow* option = findOption(name, parsed.error);
+    if (option == nullptr) break;
     std::string_view value;
     if (equals != std::string_view::npos) {
       if (!option->takesValue) {
@@ -146,14 +201,15 @@ ParsedCommandLine parseCommandLine(std::span<const char* const> arguments) {
 const std::string& usageText() {
   static const std::string text =
       "usage: mossglen [--folder=DIR | --default-folder] [--record=FILE]\n"
+      "                [--max-recording=BYTES] [--idle-limit=SECONDS] [--take-over]\n"
       "       mossglen --store=URI --player=NAME [--record=FILE]\n"
       "       mossglen --replay=FILE | --check=FILE | --watch=FILE\n"
       "       mossglen --help | --version\n";
   return text;
 }
 
-const std::string& helpText() {
-  static const std::string text =
+std::string helpText(const std::string& newGameFolder) {
+  const std::string text =
       "Mossglen: a text-mode fantasy role-playing game for an 80 x 25 terminal.\n"
       "\n" +
       usageText() +
@@ -175,6 +231,12 @@ const std::string& helpText() {
       "                    save and screen: exit 0 all match, 1 one differs\n"
       "                    (these three touch no game file; a recording that cannot\n"
       "                    be read ends them with status 2)\n"
+      "  --max-recording=BYTES  stop recording (the game goes on) before the\n"
+      "                    recording grows past BYTES\n"
+      "  --idle-limit=SECONDS  end the game, keeping its last save, when no key\n"
+      "                    came for SECONDS (as if the terminal hung up)\n"
+      "  --take-over       when another game runs in the folder, ask whether to\n"
+      "                    end it (its last save stays) and play here\n"
       "  --help            show this text and exit\n"
       "  --version         show the version and exit\n"
       "\n"
@@ -186,7 +248,7 @@ const std::string& helpText() {
       "  PSAV.DAT               1 once a character exists\n"
       "  TIME.DAT               the date of the last new day\n"
       "A new game is PSAV.DAT holding 0 and TIME.DAT, installed in\n"
-      "  " MOSSGLEN_DATA_PATH "\n"
+      "  " + newGameFolder + "\n"
       "Each calendar day brings 15 monster fights and multiplies the bank by 16.\n"
       "\n"
       "Town square: F)ight  H)ouse of healing  B)ank  W)eapons  A)rmor  T)raining\n"
@@ -202,8 +264,32 @@ const std::string& helpText() {
       "Exit status: 0 ended, 1 file error, an unusable game folder, another game\n"
       "in this folder or of this player, an unreachable game database or an\n"
       "unusable terminal, 2 bad arguments, 128+N after signal N.\n"
-      "More in mossglen(6).\n";
+      "More in mossglen(6).\n"
+      "\n"
+      "Report bugs to: " MOSSGLEN_BUG_ADDRESS "\n"
+      "Mossglen home page: <" MOSSGLEN_HOMEPAGE ">\n";
   return text;
+}
+
+const std::string& versionText() {
+  static const std::string text =
+      "mossglen " MOSSGLEN_VERSION "\n"
+      "Copyright (C) 2026 The Mossglen developers\n"
+      "Licence: MIT (Expat) <https://opensource.org/license/mit>\n"
+      "This is free software: you are free to change and redistribute it.\n"
+      "There is NO WARRANTY, to the extent permitted by law.\n";
+  return text;
+}
+
+std::string newGameFolder(const std::filesystem::path& program) {
+  if (!program.empty()) {
+    const std::filesystem::path beside = (program.parent_path() / MOSSGLEN_DATA_FROM_PROGRAM).lexically_normal();
+    std::error_code unknown;
+    if (std::filesystem::is_regular_file(beside / "PSAV.DAT", unknown) &&
+        std::filesystem::is_regular_file(beside / "TIME.DAT", unknown))
+      return beside.string();
+  }
+  return MOSSGLEN_DATA_PATH;
 }
 
 }  // namespace launch

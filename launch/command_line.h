@@ -5,9 +5,12 @@
 // options: `--name`, and for those that take a value `--name=VALUE` or
 // `--name VALUE`; `--` ends the options. An option is added as a field of
 // Options and one row of the table in command_line.cpp, with its line in
-// the help text.
+// the help text. A long option may be shortened to any prefix that starts no
+// other option, as getopt_long allows.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -33,6 +36,15 @@ struct Options {
     bool operator==(const Recording&) const = default;
   };
   std::optional<Recording> recording;
+  // --max-recording=BYTES: the recording stops (the game goes on) before it
+  // would grow past this size; 0 sets no limit.
+  std::uintmax_t maxRecording = 0;
+  // --idle-limit=SECONDS: with no key for this long the game ends as if the
+  // terminal hung up, keeping its last save; 0 sets no limit.
+  long idleLimitSeconds = 0;
+  // --take-over: when another game runs in the folder, ask whether to end
+  // it (its last save stays) and play here instead.
+  bool takeOver = false;
 };
 
 struct ParsedCommandLine {
@@ -47,7 +59,15 @@ ParsedCommandLine parseCommandLine(std::span<const char* const> arguments);
 
 // The usage lines, each ending in a line end.
 const std::string& usageText();
-// The text of --help.
-const std::string& helpText();
+// The text of --help, naming the folder that holds the new-game pair.
+std::string helpText(const std::string& newGameFolder);
+// The text of --version: the version, the copyright and the licence.
+const std::string& versionText();
+
+// The folder of the installed new-game pair, found from where the program
+// is (the installed layout's path from the program's folder to the data),
+// so that an install under any prefix names its own folder; the configured
+// folder when none is there (a program run from its build folder).
+std::string newGameFolder(const std::filesystem::path& program);
 
 }  // namespace launch

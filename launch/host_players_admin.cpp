@@ -3,12 +3,16 @@
 // mossglen-authorized-keys, mossglen-web); people use those.
 //
 //   mossglen-host-players --store=URI ssh-add NAME TYPE BLOB | ssh-remove NAME | ssh-list | ssh-find TYPE BLOB
-//   mossglen-host-players --store=URI web-add NAME HASH | web-remove NAME | web-list | web-find HASH
+//   mossglen-host-players --store=URI web-add NAME LINK_HASH | web-remove NAME | web-list | web-find SESSION_HASH
+//   mossglen-host-players --store=URI web-find-link LINK_HASH | web-new-link NAME LINK_HASH
+//   mossglen-host-players --store=URI web-use-link LINK_HASH SESSION_HASH
 //
 // A list is one line per player: NAME, the last change of its game files
 // ("YYYY-MM-DD HH:MM" UTC, or "never"), then the key's type and blob or the
-// token's hash, separated by tabs. A find prints the player's name, or
-// nothing when no player has that key or hash. Exit status: 0 done, 1
+// current link's hash (empty once used), separated by tabs. A find prints
+// the player's name, or nothing when no player has that key or hash;
+// web-use-link prints the name of the player whose link it used up, or
+// nothing when the hash is no current link. Exit status: 0 done, 1
 // refused or failed (one line on standard error), 2 bad arguments.
 #include <cstdio>
 #include <string>
@@ -22,7 +26,9 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: mossglen-host-players --store=URI ssh-add NAME TYPE BLOB | ssh-remove NAME | ssh-list | ssh-find TYPE BLOB\n"
-    "       mossglen-host-players --store=URI web-add NAME HASH | web-remove NAME | web-list | web-find HASH\n";
+    "       mossglen-host-players --store=URI web-add NAME LINK_HASH | web-remove NAME | web-list | web-find SESSION_HASH\n"
+    "       mossglen-host-players --store=URI web-find-link LINK_HASH | web-new-link NAME LINK_HASH\n"
+    "       mossglen-host-players --store=URI web-use-link LINK_HASH SESSION_HASH\n";
 
 int usage() {
   std::fputs(kUsage, stderr);
@@ -43,12 +49,30 @@ int main(int argc, char** argv) {
   const std::string_view verb = std::string_view(action).substr(4);
   // The words each action takes: a web player's way in is one hash, with no type.
   const std::size_t wayIn = web ? 1 : 2;
-  const std::size_t wanted = verb == "add" ? 1 + wayIn : verb == "remove" ? 1 : verb == "list" ? 0 : wayIn;
-  if ((verb != "add" && verb != "remove" && verb != "list" && verb != "find") || rest.size() != wanted) return usage();
+  const bool link = web && (verb == "find-link" || verb == "new-link" || verb == "use-link");
+  const std::size_t wanted = verb == "add" ? 1 + wayIn
+                             : verb == "remove" ? 1
+                             : verb == "list" ? 0
+                             : verb == "find-link" ? 1
+                             : link ? 2
+                                    : wayIn;
+  if ((verb != "add" && verb != "remove" && verb != "list" && verb != "find" && !link) || rest.size() != wanted) {
+    return usage();
+  }
   try {
     save::pg::Connection connection = save::connectToStore(store);
     save::checkSchema(connection);
-    if (verb == "add") {
+    if (verb == "find-link") {
+      if (const auto name = save::findWebLink(connection, rest[0])) std::printf("%s\n", name->c_str());
+    } else if (verb == "new-link") {
+      if (!save::newWebLink(connection, rest[0], rest[1])) {
+        std::fprintf(stderr, "mossglen-host-players: there is no player named %s\n", rest[0].c_str());
+        return 1;
+      }
+      std::printf("new link for %s\n", rest[0].c_str());
+    } else if (verb == "use-link") {
+      if (const auto name = save::useWebLink(connection, rest[0], rest[1])) std::printf("%s\n", name->c_str());
+    } else if (verb == "add") {
       save::addHostPlayer(connection, kind, rest[0], web ? "" : rest[1], rest.back());
       std::printf("added %s\n", rest[0].c_str());
     } else if (verb == "remove") {

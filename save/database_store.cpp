@@ -17,6 +17,9 @@ namespace {
 //   1: the players and their game files.
 //   2: the SSH hosts' players (a public key each) and the gateways' players
 //      (the hash of a link's token each), shared by every host.
+//   3: a gateway's player has a link used once (its hash, none once used)
+//      and sessions (their hashes); a version-2 token stays good as both,
+//      as a legacy session, until the player's next new link.
 constexpr const char* kVersion1[] = {
     "CREATE TABLE mossglen_schema (version integer NOT NULL)",
     "INSERT INTO mossglen_schema (version) VALUES (1)",
@@ -42,11 +45,25 @@ constexpr const char* kVersion2[] = {
     " added timestamptz NOT NULL DEFAULT now())",
     "UPDATE mossglen_schema SET version = 2",
 };
+constexpr const char* kVersion3[] = {
+    "ALTER TABLE mossglen_web_players RENAME COLUMN token_hash TO link_hash",
+    "ALTER TABLE mossglen_web_players ALTER COLUMN link_hash DROP NOT NULL",
+    "CREATE TABLE mossglen_web_sessions ("
+    " id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,"
+    " player integer NOT NULL REFERENCES mossglen_web_players (player) ON DELETE CASCADE,"
+    " session_hash text NOT NULL UNIQUE CHECK (session_hash ~ '^[0-9a-f]{64}$'),"
+    " legacy boolean NOT NULL DEFAULT false,"
+    " made timestamptz NOT NULL DEFAULT now())",
+    "INSERT INTO mossglen_web_sessions (player, session_hash, legacy)"
+    " SELECT player, link_hash, true FROM mossglen_web_players",
+    "UPDATE mossglen_schema SET version = 3",
+};
 struct SchemaStep {
   const char* const* statements;
   std::size_t count;
 };
-constexpr SchemaStep kSchemaSteps[] = {{kVersion1, std::size(kVersion1)}, {kVersion2, std::size(kVersion2)}};
+constexpr SchemaStep kSchemaSteps[] = {
+    {kVersion1, std::size(kVersion1)}, {kVersion2, std::size(kVersion2)}, {kVersion3, std::size(kVersion3)}};
 static_assert(std::size(kSchemaSteps) == kSchemaVersion, "a step to every version");
 static_assert(kLargestFile == 16777216, "the schema's bound on a file is the largest file the game reads");
 

@@ -4,7 +4,7 @@
 // Offered to: main (--store=URI --player=NAME), the admin command
 // mossglen-store, and the tests and benchmarks.
 //
-// The schema (version 2, kSchemaVersion):
+// The schema (version 3, kSchemaVersion):
 //
 //   mossglen_schema (version integer)          one row: the schema's version
 //   mossglen_players (id integer identity primary key,
@@ -16,9 +16,14 @@
 //                      key_type text, key_blob text unique, added)
 //                                              an SSH host's player: its key
 //   mossglen_web_players (player primary key references mossglen_players,
-//                         token_hash text unique, added)
+//                         link_hash text unique, added)
 //                                              a gateway's player: the
-//                                              SHA-256 of its link's token
+//                                              SHA-256 of its link's token,
+//                                              null once the link is used
+//   mossglen_web_sessions (id identity primary key, player references
+//                          mossglen_web_players on delete cascade,
+//                          session_hash text unique, legacy boolean, made)
+//                                              a gateway player's sessions
 //
 // A file's row holds its bytes exactly as the game wrote them. A save (the
 // character pair, the three writes of a new day, a new character's files) is
@@ -48,7 +53,7 @@
 
 namespace save {
 
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
 inline constexpr int kLockClass = 0x4D47;  // the first key of the players' advisory locks
 inline constexpr int kDeadHostBound = 30;  // seconds
 

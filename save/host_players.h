@@ -20,8 +20,8 @@ namespace save {
 // Which kind of player: an SSH host's (by key) or a gateway's (by token hash).
 enum class PlayerKind { Ssh, Web };
 
-// A player's way in: the key's type and base64 blob, or the token's hash
-// in `blob` (with `type` empty).
+// A player's way in: the key's type and base64 blob, or the hash of the
+// current link in `blob` (with `type` empty; empty once the link is used).
 struct PlayerEntry {
   std::string name;
   std::string type;
@@ -38,8 +38,23 @@ void addHostPlayer(pg::Connection& connection, PlayerKind kind, const std::strin
 bool removeHostPlayer(pg::Connection& connection, PlayerKind kind, const std::string& name);
 // Every player of this kind, by name.
 std::vector<PlayerEntry> hostPlayers(pg::Connection& connection, PlayerKind kind);
-// The player whose way in this is (a key of this type, or a token's hash).
+// The player whose way in this is (a key of this type, or the hash of one of
+// a gateway player's sessions).
 std::optional<std::string> findHostPlayer(pg::Connection& connection, PlayerKind kind, const std::string& type,
                                           const std::string& blob);
+
+// A gateway player's sessions kept: the oldest goes when a new one comes.
+inline constexpr int kWebSessionsKept = 8;
+
+// The gateway player whose current link has this hash.
+std::optional<std::string> findWebLink(pg::Connection& connection, const std::string& linkHash);
+// Gives the gateway player a new link (its hash); the old link stops, and so
+// does a legacy token; the sessions stay. False when there is no such player.
+bool newWebLink(pg::Connection& connection, const std::string& name, const std::string& linkHash);
+// Uses up the link with this hash, in one transaction: the player gets the
+// session `sessionHash`, the link is gone. The player's name, or nothing for a
+// hash that is no current link (wrong, used, or replaced).
+std::optional<std::string> useWebLink(pg::Connection& connection, const std::string& linkHash,
+                                      const std::string& sessionHash);
 
 }  // namespace save

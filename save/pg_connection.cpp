@@ -1,5 +1,6 @@
 #include "save/pg_connection.h"
 
+#include <dlfcn.h>
 #include <libpq-fe.h>
 
 #include <climits>
@@ -7,6 +8,69 @@
 #include "console/common/visible_text.h"
 
 namespace save::pg {
+
+namespace {
+
+// libpq, loaded at its first use: a game in a folder never maps it (nor the
+// two dozen libraries it brings, whose loading would double the game's
+// start-up).
+struct Libpq {
+  decltype(&PQconnectdbParams) connectdbParams;
+  decltype(&PQstatus) status;
+  decltype(&PQerrorMessage) errorMessage;
+  decltype(&PQsetNoticeProcessor) setNoticeProcessor;
+  decltype(&PQfinish) finish;
+  decltype(&PQexecParams) execParams;
+  decltype(&PQresultStatus) resultStatus;
+  decltype(&PQresultErrorMessage) resultErrorMessage;
+  decltype(&PQclear) clear;
+  decltype(&PQntuples) ntuples;
+  decltype(&PQgetisnull) getisnull;
+  decltype(&PQgetvalue) getvalue;
+  decltype(&PQgetlength) getlength;
+  decltype(&PQbackendPID) backendPID;
+  decltype(&PQconninfoParse) conninfoParse;
+  decltype(&PQconninfoFree) conninfoFree;
+  decltype(&PQfreemem) freemem;
+};
+
+template <typename Function>
+void find(void* library, const char* name, Function& function, std::string& missing) {
+  function = reinterpret_cast<Function>(::dlsym(library, name));
+  if (function == nullptr && missing.empty()) missing = name;
+}
+
+// Throws Error when libpq cannot be loaded.
+const Libpq& libpq() {
+  static const Libpq* const loaded = []() -> const Libpq* {
+    void* library = ::dlopen("libpq.so.5", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return nullptr;
+    static Libpq functions{};
+    std::string missing;
+    find(library, "PQconnectdbParams", functions.connectdbParams, missing);
+    find(library, "PQstatus", functions.status, missing);
+    find(library, "PQerrorMessage", functions.errorMessage, missing);
+    find(library, "PQsetNoticeProcessor", functions.setNoticeProcessor, missing);
+    find(library, "PQfinish", functions.finish, missing);
+    find(library, "PQexecParams", functions.execParams, missing);
+    find(library, "PQresultStatus", functions.resultStatus, missing);
+    find(library, "PQresultErrorMessage", functions.resultErrorMessage, missing);
+    find(library, "PQclear", functions.clear, missing);
+    find(library, "PQntuples", functions.ntuples, missing);
+    find(library, "PQgetisnull", functions.getisnull, missing);
+    find(library, "PQgetvalue", functions.getvalue, missing);
+    find(library, "PQgetlength", functions.getlength, missing);
+    find(library, "PQbackendPID", functions.backendPID, missing);
+    find(library, "PQconninfoParse", functions.conninfoParse, missing);
+    find(library, "PQconninfoFree", functions.conninfoFree, missing);
+    find(library, "PQfreemem", functions.freemem, missing);
+    return missing.empty() ? &functions : nullptr;
+  }();
+  if (loaded == nullptr) throw Error("cannot load libpq.so.5, PostgreSQL's client library (Debian's libpq5)");
+  return *loaded;
+}
+
+}  // namespace
 
 std::string oneLine(std::string_view message) {
   std::string_view line;
@@ -26,17 +90,17 @@ std::string oneLine(std::string_view message) {
 
 Result::Result(pg_result* result) : result_(result) {}
 
-void Result::Free::operator()(pg_result* result) const { PQclear(result); }
+void Result::Free::operator()(pg_result* result) const { libpq().clear(result); }
 
-int Result::rows() const { return PQntuples(result_.get()); }
+int Result::rows() const { return libpq().ntuples(result_.get()); }
 
-bool Result::isNull(int row, int column) const { return PQgetisnull(result_.get(), row, column) != 0; }
+bool Result::isNull(int row, int column) const { return libpq().getisnull(result_.get(), row, column) != 0; }
 
 std::string_view Result::value(int row, int column) const {
-  return {PQgetvalue(result_.get(), row, column), static_cast<std::size_t>(PQgetlength(result_.get(), row, column))};
+  return {libpq().getvalue(result_.get(), row, column), static_cast<std::size_t>(libpq().getlength(result_.get(), row, column))};
 }
 
-void Connection::Finish::operator()(pg_conn* connection) const { PQfinish(connection); }
+void Connection::Finish::operator()(pg_conn* connection) const { libpq().finish(connection); }
 
 Connection Connection::open(const std::string& conninfo,
                             const std::vector<std::pair<std::string, std::string>>& settings) {
@@ -50,14 +114,14 @@ Connection Connection::open(const std::string& conninfo,
   }
   keywords.push_back(nullptr);
   values.push_back(nullptr);
-  Connection connection(PQconnectdbParams(keywords.data(), values.data(), 1));
+  Connection connection(libpq().connectdbParams(keywords.data(), values.data(), 1));
   if (!connection.connection_) throw Error("out of memory");
-  if (PQstatus(connection.connection_.get()) != CONNECTION_OK)
-    throw Error(oneLine(PQerrorMessage(connection.connection_.get())));
+  if (libpq().status(connection.connection_.get()) != CONNECTION_OK)
+    throw Error(oneLine(libpq().errorMessage(connection.connection_.get())));
   // The server's notices ("terminating connection due to ...") would go to
   // standard error, over the game's screen: every failure that matters comes
   // back as an Error instead.
-  PQsetNoticeProcessor(connection.connection_.get(), [](void*, const char*) {}, nullptr);
+  libpq().setNoticeProcessor(connection.connection_.get(), [](void*, const char*) {}, nullptr);
   return connection;
 }
 
@@ -72,28 +136,33 @@ Result Connection::exec(const char* sql, const std::vector<Param>& params, Colum
     lengths.push_back(static_cast<int>(param.value.size()));
     formats.push_back(param.binary ? 1 : 0);
   }
-  PGresult* raw = PQexecParams(connection_.get(), sql, static_cast<int>(params.size()), nullptr, values.data(),
+  PGresult* raw = libpq().execParams(connection_.get(), sql, static_cast<int>(params.size()), nullptr, values.data(),
                                lengths.data(), formats.data(), columns == Columns::Binary ? 1 : 0);
   Result result(raw);
   // A null result (out of memory, a lost connection) has the status of a
   // fatal error, and its reason is the connection's.
-  const ExecStatusType status = PQresultStatus(raw);
+  const ExecStatusType status = libpq().resultStatus(raw);
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-    const char* reason = raw != nullptr ? PQresultErrorMessage(raw) : "";
-    throw Error(oneLine(reason[0] != '\0' ? reason : PQerrorMessage(connection_.get())));
+    const char* reason = raw != nullptr ? libpq().resultErrorMessage(raw) : "";
+    throw Error(oneLine(reason[0] != '\0' ? reason : libpq().errorMessage(connection_.get())));
   }
   return result;
 }
 
-int Connection::serverPid() const { return PQbackendPID(connection_.get()); }
+int Connection::serverPid() const { return libpq().backendPID(connection_.get()); }
 
 std::string refusedConnectionString(const std::string& conninfo) {
+  try {
+    libpq();
+  } catch (const Error& error) {
+    return error.what();
+  }
   char* error = nullptr;
-  PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), &error);
+  PQconninfoOption* options = libpq().conninfoParse(conninfo.c_str(), &error);
   if (options == nullptr) {
     std::string reason = error != nullptr ? "the store is not a connection string: " + oneLine(error)
                                           : std::string("out of memory");
-    PQfreemem(error);
+    libpq().freemem(error);
     return reason;
   }
   std::string reason;
@@ -105,7 +174,7 @@ std::string refusedConnectionString(const std::string& conninfo) {
     else if (keyword == "options")
       reason = "the store carries server options, which the game does not take";
   }
-  PQconninfoFree(options);
+  libpq().conninfoFree(options);
   return reason;
 }
 

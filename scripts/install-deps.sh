@@ -25,10 +25,16 @@ fi
 if [ "${MOSSGLEN_BENCH_DEPS:-}" = 1 ]; then
   packages="$packages strace valgrind"
 fi
-# The package test and make package build a .deb (dpkg-deb, dpkg-shlibdeps
-# and file, which CPack uses to find the programs) and check it with lintian.
+# The package test and make package build the .debs (dpkg-deb,
+# dpkg-shlibdeps and file, which CPack uses to find the programs; node, npm,
+# the node headers, python3 and make for the gateway's npm packages, built
+# from the lock file) and check them with lintian, appstreamcli,
+# desktop-file-validate and systemd-analyze.
 if [ "${MOSSGLEN_PACKAGE_DEPS:-}" = 1 ]; then
-  packages="$packages dpkg-dev file lintian"
+  packages="$packages dpkg-dev file lintian appstream desktop-file-utils systemd python3 make"
+  command -v node >/dev/null 2>&1 || packages="$packages nodejs"
+  command -v npm >/dev/null 2>&1 || packages="$packages npm"
+  [ -f /usr/include/node/node.h ] || packages="$packages libnode-dev"
 fi
 # clang builds the fuzz targets and the clang builds of CI.
 if [ "${MOSSGLEN_FUZZ_DEPS:-}" = 1 ]; then
@@ -43,10 +49,11 @@ for package in $packages; do
     *) missing="$missing $package" ;;
   esac
 done
-# The gateway's npm packages, once node is there; and, for root, the account
-# the tests run their PostgreSQL server as (initdb refuses root).
+# The gateway's npm packages, once node is there (the package build installs
+# them again, offline, from the npm cache this fills); and, for root, the
+# account the tests run their PostgreSQL server as (initdb refuses root).
 web_deps() {
-  [ "${MOSSGLEN_TEST_DEPS:-}" = 1 ] || [ "${MOSSGLEN_WEB_DEPS:-}" = 1 ] || return 0
+  [ "${MOSSGLEN_TEST_DEPS:-}" = 1 ] || [ "${MOSSGLEN_WEB_DEPS:-}" = 1 ] || [ "${MOSSGLEN_PACKAGE_DEPS:-}" = 1 ] || return 0
   sh "$(dirname "$0")/install-web-deps.sh"
 }
 test_account() {
@@ -71,7 +78,8 @@ else
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
-# Other installs may hold the package lock for a while: wait for it.
+# Another apt or dpkg at work (other builds on the machine) is waited for, up
+# to ten minutes, rather than failed on.
 lock_wait="-o DPkg::Lock::Timeout=600"
 # shellcheck disable=SC2086
 $sudo apt-get $lock_wait update -q

@@ -22,7 +22,8 @@ void quits(const TmuxSession& game) {
   EXPECT_EQ(game.waitForExit(), 0) << game.pane();
 }
 
-constexpr const char* kRefusedLink = "This link is not valid: the token is wrong or the player was removed.";
+// A used link, and no session left: the player was removed.
+constexpr const char* kRefusedLink = "This link is not valid: it was used already, replaced by a new one";
 
 class ClusterPlayers : public ClusterTest {};
 
@@ -79,7 +80,7 @@ TEST_F(ClusterPlayers, AWebPlayerAddedOnOneGatewayPlaysOnTheOtherAndRemovedIsEnd
   const auto removedAt = Clock::now();
   const CommandResult removed = gateway(0).admin("remove-player fay");
   ASSERT_EQ(removed.status, 0) << removed.output;
-  ASSERT_TRUE(playing->waitFor("This player was removed: the game has ended with its last save."))
+  ASSERT_TRUE(playing->waitFor("The host removed this player; the game kept its last save."))
       << playing->pane();
   const double toEnd = std::chrono::duration<double, std::milli>(Clock::now() - removedAt).count();
   EXPECT_EQ(playing->waitForExit(), 1) << playing->pane();

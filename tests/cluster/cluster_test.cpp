@@ -118,7 +118,7 @@ TEST_F(ClusterOneGame, TheSamePlayerOnBothGatewaysAtOnceTheSecondIsRefused) {
   ASSERT_GE(playingHost, 0);
   const auto second = webPlayer(token);
   ASSERT_TRUE(second->waitFor(lockMessage("dave"))) << second->pane();
-  EXPECT_NE(gateway(1 - playingHost).log().find("dave connected"), std::string::npos)
+  EXPECT_NE(gateway(1 - playingHost).log().find("dave from 127.0.0.1: connected"), std::string::npos)
       << "the second page did not reach the other gateway";
   EXPECT_TRUE(second->waitFor("The game has ended.")) << second->pane();
   showEvidence("The same web player on the other gateway at once", second->pane());

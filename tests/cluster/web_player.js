@@ -7,11 +7,18 @@
 // it prints the reason the page would show and exits: 0 after "The game has
 // ended.", 1 otherwise.
 //
+// Like a browser, it keeps the cookie it was given, in a file of its working
+// folder named after the link: a link already used then plays on that
+// session, as the page does, while the session is still good.
+//
 //   web_player.js ORIGIN TOKEN [TARGET]     e.g. http://127.0.0.1:8080 Qm9...
 //
 // TARGET, when given, is the address reached (one gateway behind the
 // front), while the page still comes from ORIGIN.
 'use strict';
+
+const crypto = require('node:crypto');
+const fs = require('node:fs');
 
 const WebSocket = require('ws');
 
@@ -26,13 +33,34 @@ function leave(text, status) {
   process.stdout.write(`\r\n${text}\r\n`, () => process.exit(status));
 }
 
-async function main() {
-  const answer = await fetch(`${target}/session`, { method: 'POST', headers: { Origin: origin }, body: token });
-  if (answer.status !== 204) {
-    leave((await answer.text()).trim() || `the game server answered ${answer.status}`, 1);
-    return;
+const cookieFile = `cookie-${crypto.createHash('sha256').update(token).digest('hex').slice(0, 16)}`;
+
+function keptCookie() {
+  try {
+    return fs.readFileSync(cookieFile, 'utf8').trim();
+  } catch {
+    return '';
   }
-  const cookie = (answer.headers.get('set-cookie') || '').split(';')[0];
+}
+
+// The cookie to play with, or null once the refusal has been shown.
+async function session() {
+  const answer = await fetch(`${target}/session`, { method: 'POST', headers: { Origin: origin }, body: token });
+  if (answer.status === 204) {
+    const cookie = (answer.headers.get('set-cookie') || '').split(';')[0];
+    fs.writeFileSync(cookieFile, `${cookie}\n`);
+    return cookie;
+  }
+  const refusal = (await answer.text()).trim() || `the game server answered ${answer.status}`;
+  const kept = keptCookie();
+  if (kept && (await fetch(`${target}/session`, { headers: { Cookie: kept } })).status === 204) return kept;
+  leave(refusal, 1);
+  return null;
+}
+
+async function main() {
+  const cookie = await session();
+  if (cookie === null) return;
   const socket = new WebSocket(`${target.replace(/^http/, 'ws')}/play`, { headers: { Origin: origin, Cookie: cookie } });
   socket.on('message', (data, isBinary) => {
     if (!isBinary) return;

@@ -213,7 +213,7 @@ TEST_F(Database, NoServerAtTheStartIsOneLineAndStatusOne) {
 TEST_F(Database, TheAdminCommandMakesTheSchemaMovesPlayersAndRefusesToOverwrite) {
   const CommandResult again = runCommand(adminCommand() + " --upgrade-schema 2>&1");
   EXPECT_EQ(again.status, 0);
-  EXPECT_EQ(again.output, "the schema is version 2 already\n");
+  EXPECT_EQ(again.output, "the schema is version 3 already\n");
   saveGame(SavedCharacter{});
   const std::string into = " --import=" + shellQuote(folder.path().string());
   const CommandResult imported = runCommand(adminCommand() + " --player=moved" + into + " 2>&1");

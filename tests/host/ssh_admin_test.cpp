@@ -1,5 +1,5 @@
-// The host's admin command (players added, listed and removed; names, keys
-// and key files it refuses; hand-written lines kept, a last one with no
+// The host's admin command (players added, listed and removed, spectators'
+// lines apart; names, keys and key files it refuses; hand-written lines kept, a last one with no
 // newline too; runs at the same time losing nothing) and the sshd snippet
 // as sshd reads it in Debian's layout.
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "e2e/new_game_folder.h"
+#include "support/temporary_folder.h"
 #include "ssh_host.h"
 
 namespace e2e {
@@ -42,7 +43,12 @@ TEST_F(SshAdmin, AddsListsAndRemovesPlayers) {
   SshHost::Admin result = host.admin("add alice " + shellQuote(aliceKey));
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.output, "added alice\n");
-  EXPECT_EQ(host.admin("add bob " + shellQuote(bobKey)).status, 0);
+  // A key file with blank lines around the key, as an editor or a mail
+  // leaves it, holds one key all the same.
+  const std::filesystem::path bobBlank = host.folder() / "bob-blank.pub";
+  std::ofstream(bobBlank, std::ios::binary) << "\n \n" << fileBytes(bobKey) << "\n\n";
+  result = host.admin("add bob " + shellQuote(bobBlank.string()));
+  EXPECT_EQ(result.status, 0) << result.output;
   // One line a player: nothing but a terminal, the launcher for that name.
   const std::string prefix = "restrict,pty,command=\"" + launcher() + " --players=" + host.players().string() + " ";
   EXPECT_EQ(fileBytes(host.keys()), prefix + "alice\" " + keyOf(aliceKey) + " alice\n" + prefix + "bob\" " +
@@ -154,7 +160,10 @@ TEST_F(SshAdmin, AddsALineOfItsOwnAfterAHandWrittenLastLineWithNoNewline) {
   ASSERT_EQ(host.admin("add alice " + shellQuote(aliceKey)).status, 0);
   EXPECT_EQ(fileBytes(host.keys()), written + "\nrestrict,pty,command=\"" + launcher() + " --players=" + host.players().string() +
                                         " alice\" " + keyOf(aliceKey) + " alice\n");
-  EXPECT_NE(host.admin("list").output.find("\nalice "), std::string::npos) << host.admin("list").output;
+  // The spectator's line is no player of the list.
+  EXPECT_EQ(host.admin("list").output, "PLAYER                            LAST PLAY\n"
+                                       "alice                             never\n"
+                                       "1 spectator key(s): lines with --spectate, which watch games.\n");
 }
 
 TEST_F(SshAdmin, RunsAtTheSameTimeLoseNoPlayer) {
@@ -203,7 +212,8 @@ TEST_F(SshAdmin, TheSnippetGivesTheGameAccountATerminalAndNothingElse) {
        {"authenticationmethods publickey", "passwordauthentication no", "kbdinteractiveauthentication no",
         "permittty yes", "disableforwarding yes", "allowagentforwarding no", "allowtcpforwarding no",
         "allowstreamlocalforwarding no", "x11forwarding no", "permittunnel no", "permituserrc no", "maxsessions 1",
-        "acceptenv TERM", "clientaliveinterval 15", "clientalivecountmax 3", "channeltimeout session=60m"}) {
+        "acceptenv TERM", "clientaliveinterval 8", "clientalivecountmax 2", "unusedconnectiontimeout 30",
+        "setenv MOSSGLEN_IDLE_LIMIT=3600", "setenv MOSSGLEN_CONNECTIONS_PER_PLAYER=3"}) {
     EXPECT_NE(game.find(std::string("\n") + setting + "\n"), std::string::npos) << setting << " in\n" << game;
   }
   EXPECT_EQ(game.find("\nacceptenv LANG\n"), std::string::npos) << game;
@@ -211,6 +221,40 @@ TEST_F(SshAdmin, TheSnippetGivesTheGameAccountATerminalAndNothingElse) {
   const std::string someone = settings("someone");
   EXPECT_NE(someone.find("\nx11forwarding yes\n"), std::string::npos) << someone;
   EXPECT_NE(someone.find("\nmaxsessions 10\n"), std::string::npos) << someone;
+}
+
+// The admin command as a command, needing no sshd: its help and version on
+// standard output, and a clear word when ssh-keygen, which checks each key
+// file, is not installed.
+TEST(AdminCommand, ShowsItsHelpAndVersionAndNamesAMissingSshKeygen) {
+  const char* folder = std::getenv("MOSSGLEN_HOST_DIR");
+  if (folder == nullptr) GTEST_SKIP() << "MOSSGLEN_HOST_DIR is not set";
+  const std::string command = shellQuote((std::filesystem::path(folder) / "mossglen-players").string());
+  // Standard output only: what goes to standard error is dropped.
+  CommandResult result = runCommand("{ " + command + " --help 2>/dev/null; }");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output.rfind("usage: mossglen-players ", 0), 0U) << result.output;
+  EXPECT_NE(result.output.find("\nMore in mossglen-players(8).\n"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("\nReport bugs to: "), std::string::npos) << result.output;
+  result = runCommand("{ " + command + " --version 2>/dev/null; }");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output.rfind("mossglen-players (Mossglen) " MOSSGLEN_VERSION "\nCopyright (C) 2026 ", 0), 0U)
+      << result.output;
+  // A wrong line still goes to standard error, with status 2.
+  result = runCommand("{ " + command + " --frobnicate 2>/dev/null; }");
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.output, "");
+
+  // A PATH without ssh-keygen (nor anything else): refused before the key
+  // file or the keys are looked at.
+  support::TemporaryFolder scratch("mossglen-admin-");
+  std::ofstream(scratch.path() / "alice.pub") << "ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIDs alice\n";
+  result = runCommand("env PATH=" + shellQuote((scratch.path() / "empty").string()) + " " + command +
+                      " --keys=" + shellQuote((scratch.path() / "authorized_keys").string()) + " --players=/srv/players" +
+                      " add alice " + shellQuote((scratch.path() / "alice.pub").string()));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output, "mossglen-players: ssh-keygen is missing: it checks the key file (install openssh-client).\n");
+  EXPECT_FALSE(std::filesystem::exists(scratch.path() / "authorized_keys"));
 }
 
 }  // namespace

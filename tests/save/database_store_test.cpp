@@ -22,6 +22,7 @@
 #include "save/folder_lock.h"
 #include "save/game_files.h"
 #include "save/game_folder.h"
+#include "save/host_players.h"
 #include "save/store_moves.h"
 #include "save/temp_folder.h"
 #include "support/pg_server.h"
@@ -165,22 +166,64 @@ TEST_F(DatabaseStoreTest, ASchemaMissingOrUnknownIsRefusedClearly) {
   EXPECT_EQ(upgradeSchema(connection, 1), "created the schema, version 1");
   EXPECT_THROW(DatabaseStore::open(other, "early"), StoreError);
   connection.exec("INSERT INTO mossglen_players (name) VALUES ('kept')");
-  EXPECT_EQ(upgradeSchema(connection), "upgraded the schema from version 1 to 2");
-  EXPECT_EQ(upgradeSchema(connection), "the schema is version 2 already");
+  EXPECT_EQ(upgradeSchema(connection, 2), "upgraded the schema from version 1 to 2");
   EXPECT_EQ(connection.exec("SELECT name FROM mossglen_players").value(0, 0), "kept");
   EXPECT_EQ(connection.exec("SELECT count(*) FROM mossglen_ssh_keys, mossglen_web_players").value(0, 0), "0");
+  // A version-2 web player's one token stays good as its link and as a
+  // session, until its next new link.
+  const std::string legacy(64, 'a');
+  connection.exec("INSERT INTO mossglen_web_players (player, token_hash) SELECT id, $1 FROM mossglen_players",
+                  {pg::Param::text(legacy)});
+  EXPECT_EQ(upgradeSchema(connection), "upgraded the schema from version 2 to 3");
+  EXPECT_EQ(upgradeSchema(connection), "the schema is version 3 already");
+  EXPECT_EQ(findHostPlayer(connection, PlayerKind::Web, "", legacy).value_or(""), "kept");
+  EXPECT_EQ(findWebLink(connection, legacy).value_or(""), "kept");
+  EXPECT_TRUE(newWebLink(connection, "kept", std::string(64, 'b')));
+  EXPECT_FALSE(findHostPlayer(connection, PlayerKind::Web, "", legacy).has_value());
+  EXPECT_FALSE(findWebLink(connection, legacy).has_value());
   EXPECT_NO_THROW(DatabaseStore::open(other, "early"));
-  connection.exec("UPDATE mossglen_schema SET version = 3");
+  connection.exec("UPDATE mossglen_schema SET version = 4");
   for (const auto& attempt : {+[](pg::Connection& c) { upgradeSchema(c); }, +[](pg::Connection& c) { checkSchema(c); }}) {
     try {
       attempt(connection);
       ADD_FAILURE();
     } catch (const StoreError& error) {
-      EXPECT_NE(std::string(error.what()).find("schema is version 3, and this game knows version 2 only"),
+      EXPECT_NE(std::string(error.what()).find("schema is version 4, and this game knows version 3 only"),
                 std::string::npos)
           << error.what();
     }
   }
+}
+
+// A web player's link is used once, for one session; a new link stops the
+// old one and keeps the sessions; the newest sessions are kept; removing the
+// player ends them all.
+TEST_F(DatabaseStoreTest, WebLinksAreUsedOnceForASession) {
+  pg::Connection connection = connect();
+  const auto hash = [](char c, int n) { return std::string(63, c) + std::to_string(n % 10); };
+  addHostPlayer(connection, PlayerKind::Web, "linda", "", hash('1', 0));
+  EXPECT_EQ(findWebLink(connection, hash('1', 0)).value_or(""), "linda");
+  EXPECT_EQ(useWebLink(connection, hash('1', 0), hash('5', 0)).value_or(""), "linda");
+  EXPECT_FALSE(useWebLink(connection, hash('1', 0), hash('5', 1)).has_value()) << "a link used twice";
+  EXPECT_FALSE(findWebLink(connection, hash('1', 0)).has_value());
+  EXPECT_EQ(findHostPlayer(connection, PlayerKind::Web, "", hash('5', 0)).value_or(""), "linda");
+  EXPECT_FALSE(findHostPlayer(connection, PlayerKind::Web, "", hash('5', 1)).has_value());
+  EXPECT_FALSE(newWebLink(connection, "nobody", hash('2', 9)));
+  EXPECT_TRUE(newWebLink(connection, "linda", hash('2', 0)));
+  EXPECT_TRUE(newWebLink(connection, "linda", hash('2', 1)));
+  EXPECT_FALSE(useWebLink(connection, hash('2', 0), hash('5', 1)).has_value()) << "a replaced link";
+  EXPECT_EQ(useWebLink(connection, hash('2', 1), hash('5', 1)).value_or(""), "linda");
+  EXPECT_EQ(findHostPlayer(connection, PlayerKind::Web, "", hash('5', 0)).value_or(""), "linda") << "a new link keeps the sessions";
+  for (int n = 2; n < 2 + kWebSessionsKept; ++n) {
+    ASSERT_TRUE(newWebLink(connection, "linda", hash('3', n)));
+    ASSERT_TRUE(useWebLink(connection, hash('3', n), hash('5', n)).has_value());
+  }
+  EXPECT_FALSE(findHostPlayer(connection, PlayerKind::Web, "", hash('5', 0)).has_value()) << "the oldest session goes";
+  EXPECT_FALSE(findHostPlayer(connection, PlayerKind::Web, "", hash('5', 1)).has_value());
+  EXPECT_EQ(findHostPlayer(connection, PlayerKind::Web, "", hash('5', 2)).value_or(""), "linda");
+  EXPECT_TRUE(removeHostPlayer(connection, PlayerKind::Web, "linda"));
+  EXPECT_FALSE(findHostPlayer(connection, PlayerKind::Web, "", hash('5', 9)).has_value());
+  EXPECT_EQ(connection.exec("SELECT count(*) FROM mossglen_web_sessions").value(0, 0), "0");
 }
 
 TEST_F(DatabaseStoreTest, NoServerAtTheStartIsOneLine) {

@@ -1,18 +1,20 @@
 // The players a gateway lets in when its games are in the game database
-// (serve --store=URI): the same names and token hashes as players.json holds,
-// kept in the database's mossglen_web_players, so that a link works on every
-// gateway of that database and a player removed on one is gone on all.
+// (serve --store=URI): the same links and sessions as players.json holds, by
+// their hashes, kept in the database's mossglen_web_players and
+// mossglen_web_sessions, so that a link works on every gateway of that
+// database, once, and a player removed on one is gone on all.
 //
 // The gateway reaches the database through the game's own libpq command,
-// mossglen-host-players, run for each lookup with the store and the token's
-// hash as its arguments (never the token, never text in SQL).
+// mossglen-host-players, run for each lookup with the store and the hashes
+// as its arguments (never a token, never text in SQL). Each change is one
+// transaction there: that is the lock, so two pages using one link get one
+// session between them. Every method answers a promise.
 'use strict';
 
-const { execFile, execFileSync } = require('node:child_process');
-const crypto = require('node:crypto');
+const { execFile } = require('node:child_process');
 const { promisify } = require('node:util');
 
-const { hashToken, nameRefusal, TOKEN_PATTERN } = require('./players');
+const { hashToken, isToken, nameRefusal, newToken } = require('./players');
 
 const run = promisify(execFile);
 
@@ -24,31 +26,45 @@ class DatabasePlayers {
     this.file = `the game database (${store})`;
   }
 
-  args(...words) {
-    return [`--store=${this.store}`, ...words];
-  }
-
-  // For the admin commands: the command's refusal becomes the error.
-  runNow(...words) {
+  // The command's output; its refusal becomes the error.
+  async ask(...words) {
     try {
-      return execFileSync(this.command, this.args(...words), { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+      const { stdout } = await run(this.command, [`--store=${this.store}`, ...words], { encoding: 'utf8' });
+      return stdout;
     } catch (error) {
       const said = (error.stderr || '').trim().replace(/^mossglen-host-players: /, '');
       throw new Error(said || `${this.command} could not be run: ${error.message}`);
     }
   }
 
-  add(name) {
+  // Adds a player and returns its link's token, shown once.
+  async add(name) {
     const refusal = nameRefusal(name);
     if (refusal) throw new Error(refusal);
-    const token = crypto.randomBytes(32).toString('base64url');
-    this.runNow('web-add', name, hashToken(token));
+    const token = newToken();
+    await this.ask('web-add', name, hashToken(token));
     return token;
   }
 
-  remove(name) {
+  // A new link for a player, returned once; the old link stops working.
+  async newLink(name) {
+    const token = newToken();
+    await this.ask('web-new-link', name, hashToken(token));
+    return token;
+  }
+
+  // Uses up a link: { name, session } with the player's new session token,
+  // or null for a token that is no link (wrong, used, or replaced).
+  async useLink(token) {
+    if (!isToken(token)) return null;
+    const session = newToken();
+    const name = (await this.ask('web-use-link', hashToken(token), hashToken(session))).trim();
+    return name ? { name, session } : null;
+  }
+
+  async remove(name) {
     try {
-      this.runNow('web-remove', name);
+      await this.ask('web-remove', name);
       return true;
     } catch (error) {
       if (/^there is no player named /.test(error.message)) return false;
@@ -56,21 +72,25 @@ class DatabasePlayers {
     }
   }
 
-  names() {
-    return this.runNow('web-list').split('\n').filter(Boolean).map((line) => line.split('\t')[0]);
+  async names() {
+    return (await this.ask('web-list')).split('\n').filter(Boolean).map((line) => line.split('\t')[0]);
   }
 
-  // The name of the player holding this token, or null.
+  // The name of the player whose session this token is, or null.
   async nameOf(token) {
-    if (typeof token !== 'string' || !TOKEN_PATTERN.test(token)) return null;
-    const { stdout } = await run(this.command, this.args('web-find', hashToken(token)), { encoding: 'utf8' });
-    return stdout.trim() || null;
+    if (!isToken(token)) return null;
+    return (await this.ask('web-find', hashToken(token))).trim() || null;
+  }
+
+  // The name of the player whose current link this token is, or null.
+  async nameOfLink(token) {
+    if (!isToken(token)) return null;
+    return (await this.ask('web-find-link', hashToken(token))).trim() || null;
   }
 
   // Every player's name now, for the gateway's check of removed players.
   async currentNames() {
-    const { stdout } = await run(this.command, this.args('web-list'), { encoding: 'utf8' });
-    return new Set(stdout.split('\n').filter(Boolean).map((line) => line.split('\t')[0]));
+    return new Set(await this.names());
   }
 }
 

@@ -15,15 +15,18 @@ function gameEnvironment(folder) {
 }
 
 // The game plays in the player's folder, which it creates with the pair of
-// a new game on the player's first visit.
-function gameLaunch(program, folder) {
-  return { file: program, args: [`--folder=${folder}`], cwd: '/', env: gameEnvironment(folder) };
+// a new game on the player's first visit, and records itself into
+// `recording` (a new file) when given one.
+function gameLaunch(program, folder, recording) {
+  const args = [`--folder=${folder}`, ...(recording ? [`--record=${recording}`] : [])];
+  return { file: program, args, cwd: '/', env: gameEnvironment(folder) };
 }
 
 // The game plays the player's files in the game database; HOME is the
 // gateway's state folder.
-function databaseGameLaunch(program, store, name, home) {
-  return { file: program, args: [`--store=${store}`, `--player=${name}`], cwd: '/', env: gameEnvironment(home) };
+function databaseGameLaunch(program, store, name, home, recording) {
+  const args = [`--store=${store}`, `--player=${name}`, ...(recording ? [`--record=${recording}`] : [])];
+  return { file: program, args, cwd: '/', env: gameEnvironment(home) };
 }
 
 module.exports = { gameLaunch, databaseGameLaunch, gameEnvironment };

@@ -16,6 +16,11 @@
 // The end: when the socket closes the game's process group gets SIGHUP, as a
 // terminal's hang-up; a game still there after `hangUpGrace` ms gets SIGTERM,
 // and SIGKILL after as long again, so that no process outlives its player.
+// A game held back is let go at the hang-up, its output dropped: one blocked
+// writing to a full pty would see no signal until its write ends.
+//
+// The first frame to the page is a text frame, { "maxMessageBytes": N }: the
+// page sends a long paste in pieces of at most that.
 'use strict';
 
 const { requirePackage } = require('./packages');
@@ -88,6 +93,7 @@ class GameSession {
       });
     });
     this.game.onData((bytes) => this.sendOutput(bytes));
+    socket.send(JSON.stringify({ maxMessageBytes: limits.maxMessageBytes }));
     socket.on('message', (data, isBinary) => this.receive(data, isBinary));
     socket.on('close', () => this.hangUp());
     socket.on('error', () => this.hangUp());
@@ -153,6 +159,10 @@ class GameSession {
   hangUp() {
     if (this.exited || this.signalTimers.length > 0) return;
     this.hungUp = true;
+    if (this.paused) {
+      this.paused = false;
+      this.game.resume();
+    }
     this.signal('SIGHUP');
     const grace = this.limits.hangUpGrace;
     this.signalTimers.push(setTimeout(() => this.signal('SIGTERM'), grace));
@@ -169,9 +179,9 @@ class GameSession {
     }
   }
 
-  // Hangs up and resolves once the game has exited.
-  end() {
-    this.close(REFUSALS.stopping);
+  // Tells the page why, hangs up and resolves once the game has exited.
+  end(refusal = REFUSALS.stopping) {
+    this.close(refusal);
     this.hangUp();
     return this.exitPromise;
   }
