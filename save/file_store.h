@@ -51,6 +51,7 @@ inline constexpr const char* kCommitRecordFile = ".mossglen-commit-record";
 // One step of a save in the folder, as the fault-injection seam names it.
 struct SaveStep {
   enum Kind {
+    Read,            // `file` is read (not a step of a save, but of a unit of them)
     WriteTemporary,  // the new bytes of `file` go to its temporary file
     WriteRecord,     // the commit record is written
     FlushRecord,     // ... and flushed: once that is done the save counts
@@ -58,7 +59,7 @@ struct SaveStep {
     Saved,           // the save returns
   };
   Kind kind;
-  std::string file;  // for WriteTemporary and Rename
+  std::string file;  // for Read, WriteTemporary and Rename
 
   std::string text() const;  // "rename statz.dat", for test output
 };
@@ -87,8 +88,8 @@ struct SaveStep {
 class FolderStore final : public FileStore {
  public:
   // `faults` is the fault-injection seam for tests: it is called before each
-  // step of a save and returns 0 to go on, or an error number to make the
-  // step fail as the system would with that error.
+  // read of a file and each step of a save and returns 0 to go on, or an
+  // error number to make the step fail as the system would with that error.
   using FaultHook = std::function<int(const SaveStep&)>;
   explicit FolderStore(std::filesystem::path folder, FaultHook faults = {});
   ~FolderStore() override;  // settles, leaving a failure to the next start

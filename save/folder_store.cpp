@@ -57,6 +57,7 @@ void writeAllAt(int fd, const std::string& bytes, off_t offset, const std::strin
 
 std::string SaveStep::text() const {
   switch (kind) {
+    case Read: return "read " + file;
     case WriteTemporary: return "write the temporary file of " + file;
     case WriteRecord: return "write the commit record";
     case FlushRecord: return "flush the commit record";
@@ -94,6 +95,7 @@ void FolderStore::step(SaveStep::Kind kind, const std::string& file, const char*
 
 std::optional<FileContents> FolderStore::read(const std::string& name) {
   const console::StopAtOnce cutAnywhere;
+  step(SaveStep::Read, name, "open", name);
   return readWholeFile(folder_ / name);
 }
 
