@@ -53,6 +53,7 @@ const char* kindOfNonFile(mode_t mode) {
   if (S_ISCHR(mode)) return "a character device";
   if (S_ISBLK(mode)) return "a block device";
   if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISLNK(mode)) return "a symbolic link";
   if (S_ISREG(mode) || S_ISDIR(mode)) return nullptr;
   return "not a file";
 }
@@ -87,6 +88,10 @@ std::filesystem::path folderOf(const std::filesystem::path& path) {
 bool isLetterOrDigit(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 }  // namespace
+
+void requireRegularFile(unsigned mode, const char* action, const std::string& name) {
+  requireRegular(static_cast<mode_t>(mode), action, name);
+}
 
 void failWith(int error, const char* action, const std::string& name) {
   throw FileSystemFailure(std::string("Cannot ") + action + " " + name + ": " + std::generic_category().message(error),

@@ -35,6 +35,12 @@ class FileSystemFailure : public std::runtime_error {
 // "Cannot <action> <name>: <the system's words for the error>".
 [[noreturn]] void failWith(int error, const char* action, const std::string& name);
 
+// Throws "Cannot <action> <name>: a FIFO (named pipe), not a regular file"
+// (or the words for a device, a socket, a link, a folder) unless `mode` is
+// that of a regular file: the one message for whatever stands in place of a
+// file of the folder.
+void requireRegularFile(unsigned mode, const char* action, const std::string& name);
+
 // The game's files are a few hundred bytes; a file is read up to this size
 // and whatever follows is left unread.
 inline constexpr std::size_t kLargestFile = std::size_t{16} << 20;

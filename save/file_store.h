@@ -103,8 +103,11 @@ class FolderStore final : public FileStore {
   // completes the save that a crash interrupted after its record was
   // flushed, writing every file of the record whose bytes differ, and
   // removes the temporary files of the game's own pattern that interrupted
-  // saves left. This is the only time the folder is listed. Throws
-  // FileSystemFailure when a file cannot be written.
+  // saves left. This is the only time the folder is listed, and only when a
+  // record stands in it (a save makes its record before its temporaries).
+  // Throws FileSystemFailure when a file cannot be written, having written
+  // every other file of the record, with a message that names the record and
+  // says what to do; the record then stays for a later start.
   void recover();
 
   // Flushes every file saved since the last settle and the folder, then
@@ -116,7 +119,7 @@ class FolderStore final : public FileStore {
 
  private:
   void step(SaveStep::Kind kind, const std::string& file, const char* action, const std::string& named) const;
-  void openRecord(const std::string& named);
+  bool openRecord(const std::string& named);  // whether it made the record file
   void closeRecord();  // removes it
 
   std::filesystem::path folder_;

@@ -17,6 +17,11 @@ constexpr unsigned kSlots = 2;
 
 off_t slotOffset(unsigned slot) { return static_cast<off_t>(slot * kSlotBytes); }
 
+// Whether record `a` comes after record `b`. Sequence numbers are compared
+// as a circle (the later is the one less than half the circle ahead), so
+// the order holds when a number wraps past the largest value.
+bool isLater(std::uint64_t a, std::uint64_t b) { return static_cast<std::int64_t>(a - b) > 0; }
+
 struct SlotRecord {
   CommitRecord record;
   unsigned slot;
@@ -36,7 +41,9 @@ std::optional<SlotRecord> latestRecordIn(int fd) {
     }
     bytes.resize(got);
     auto record = decodeRecord(bytes);
-    if (record && (!latest || record->sequence > latest->record.sequence)) latest = SlotRecord{std::move(*record), slot};
+    if (record && (!latest || isLater(record->sequence, latest->record.sequence))) {
+      latest = SlotRecord{std::move(*record), slot};
+    }
   }
   return latest;
 }
@@ -51,6 +58,30 @@ void writeAllAt(int fd, const std::string& bytes, off_t offset, const std::strin
     }
     done += static_cast<std::size_t>(n);
   }
+}
+
+// Opens the commit record at `path` for reading and writing, or returns -1
+// when there is none. Whatever stands there that is not a regular file (a
+// FIFO, a device, a link, a folder) is a failure that says what it is, and
+// is left as it is; a device is never opened at all.
+int openRecordFile(const std::filesystem::path& path, const char* action, const std::string& named) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) {
+    if (errno == ENOENT) return -1;
+    failWith(errno, action, named);
+  }
+  requireRegularFile(status.st_mode, action, named);
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    if (errno == ENOENT) return -1;
+    failWith(errno, action, named);
+  }
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    const unsigned mode = status.st_mode;
+    ::close(fd);
+    requireRegularFile(mode, action, named);
+  }
+  return fd;
 }
 
 }  // namespace
@@ -81,10 +112,12 @@ FolderStore::~FolderStore() {
 
 void FolderStore::closeRecord() {
   if (record_ < 0) return;
-  ::unlink((folder_ / kCommitRecordFile).c_str());
+  const bool removed = ::unlink((folder_ / kCommitRecordFile).c_str()) == 0 || errno == ENOENT;
+  const int error = errno;
   ::close(record_);
   record_ = -1;
   slot_ = 0;
+  if (!removed) failWith(error, "remove", kCommitRecordFile);
 }
 
 void FolderStore::step(SaveStep::Kind kind, const std::string& file, const char* action,
@@ -102,27 +135,22 @@ std::optional<FileContents> FolderStore::read(const std::string& name) {
 // Opens the commit record, creating it at the first save in the folder, and
 // learns where the last save left its slots. A record file removed while the
 // game runs is made again, so that the record always stands in the folder.
-void FolderStore::openRecord(const std::string& named) {
+bool FolderStore::openRecord(const std::string& named) {
   if (record_ >= 0) {
     struct stat status {};
-    if (::fstat(record_, &status) == 0 && status.st_nlink > 0) return;
+    if (::fstat(record_, &status) == 0 && status.st_nlink > 0) return false;
     ::close(record_);
     record_ = -1;
   }
   const std::filesystem::path path = folder_ / kCommitRecordFile;
-  constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
-  int fd = ::open(path.c_str(), kFlags);
+  int fd = openRecordFile(path, "write", kCommitRecordFile);
   bool created = false;
-  if (fd < 0 && errno == ENOENT) {
-    fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
-    created = fd >= 0;
-  }
-  if (fd < 0) failWith(errno, "write the commit record of", named);
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    const int error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
-    ::close(fd);
-    failWith(error, "write the commit record of", named);
+  if (fd < 0) {
+    fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CREAT | O_EXCL, 0600);
+    // Made where the save's own files go: what stops it (a folder gone, no
+    // space) would stop the first of them.
+    if (fd < 0) failWith(errno, "create", named);
+    created = true;
   }
   record_ = fd;
   if (created) {
@@ -130,12 +158,13 @@ void FolderStore::openRecord(const std::string& named) {
     // on it.
     slot_ = 0;
     flushFolder(folder_, named);
-  } else if (const auto latest = latestRecordIn(record_); latest && latest->record.sequence >= sequence_) {
+  } else if (const auto latest = latestRecordIn(record_); latest && !isLater(sequence_, latest->record.sequence)) {
     // Records left by another store (or a game that did not end): this
     // store's come after them and never over the latest of them.
     sequence_ = latest->record.sequence;
     slot_ = (latest->slot + 1) % kSlots;
   }
+  return created;
 }
 
 void FolderStore::replace(const std::vector<FileWrite>& files) {
@@ -148,12 +177,16 @@ void FolderStore::replace(const std::vector<FileWrite>& files) {
   };
 
   CommitRecord record;
+  bool createdRecord = false;
   try {
+    // The record first: a temporary file never stands in the folder without
+    // a record beside it, so a start that finds no record need not look for
+    // temporaries.
+    createdRecord = openRecord(first);
     for (const FileWrite& file : files) {
       step(SaveStep::WriteTemporary, file.name, "write", file.name);
       temporaries.push_back(writeTemporary(folder_ / file.name, file.bytes, Flush::No));
     }
-    openRecord(first);
     record = CommitRecord{sequence_ + 1, filesAfter(unsettled_, files)};
     const std::string bytes = encodeRecord(record);
     if (bytes.size() > kSlotBytes) failWith(EFBIG, "save", first);
@@ -176,6 +209,14 @@ void FolderStore::replace(const std::vector<FileWrite>& files) {
     }
   } catch (...) {
     removeTemporaries(0);
+    // A record made by this save holds nothing that took place.
+    if (createdRecord && unsettled_.empty() && !incomplete_) {
+      try {
+        closeRecord();
+      } catch (const FileSystemFailure&) {
+        // Left for the next start, which finds it holding no save.
+      }
+    }
     throw;
   }
   // The slot just written holds the latest record; the next save writes the
@@ -218,6 +259,14 @@ void FolderStore::settle() {
 
 void FolderStore::recover() {
   const console::StopAtOnce cutAnywhere;
+  // Without a record there is no save to complete and no temporary file: a
+  // save makes its record before its temporaries, and removes the record
+  // only once they are renamed or removed. Only then is the folder listed.
+  const int fd = openRecordFile(folder_ / kCommitRecordFile, "read", kCommitRecordFile);
+  if (fd < 0) return;
+  if (record_ >= 0) ::close(record_);
+  record_ = fd;
+
   // Temporaries are leftovers whatever the record says: a save that took
   // place is written again from the record.
   std::error_code error;
@@ -225,21 +274,12 @@ void FolderStore::recover() {
     if (isTemporaryName(entry->path().filename().string())) ::unlink(entry->path().c_str());
   }
 
-  const std::filesystem::path path = folder_ / kCommitRecordFile;
-  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) {
-    if (errno == ENOENT) return;
-    failWith(errno, "open", kCommitRecordFile);
-  }
-  if (record_ >= 0) ::close(record_);
-  record_ = fd;
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) failWith(EINVAL, "open", kCommitRecordFile);
-
   if (const auto latest = latestRecordIn(fd)) {
     // Should a file fail to be written, the record stays for a later start.
     incomplete_ = true;
     const std::vector<FileWrite>& files = latest->record.files;
+    // Every file that can be written is; the first failure is told after.
+    std::optional<FileSystemFailure> failed;
     for (const FileWrite& file : files) {
       std::optional<FileContents> now;
       try {
@@ -251,13 +291,24 @@ void FolderStore::recover() {
       // only a file of the folder is flushed where it stands.
       std::error_code notALink;
       const bool link = std::filesystem::is_symlink(folder_ / file.name, notALink);
-      if (now && !now->cut && now->bytes == file.bytes && !link) {
-        flushFile(folder_ / file.name);
-      } else {
-        replaceFile(folder_ / file.name, file.bytes, {}, FolderFlush::Later);
+      try {
+        if (now && !now->cut && now->bytes == file.bytes && !link) {
+          flushFile(folder_ / file.name);
+        } else {
+          replaceFile(folder_ / file.name, file.bytes, {}, FolderFlush::Later);
+        }
+      } catch (const FileSystemFailure& failure) {
+        if (!failed) failed = failure;
       }
     }
     flushFolder(folder_, files.empty() ? std::string(kCommitRecordFile) : files.front().name);
+    if (failed) {
+      const std::string& name = failed->file();
+      throw FileSystemFailure(std::string(failed->what()) + ". The last save is kept in " + kCommitRecordFile +
+                                  ": move " + name + " out of the way and start again to complete it, or remove " +
+                                  kCommitRecordFile + " to give that save up",
+                              name);
+    }
     sequence_ = latest->record.sequence;
   }
   // Flushed, so that a record written again later is never mistaken for
