@@ -55,7 +55,7 @@ struct SaveStep {
     WriteTemporary,  // the new bytes of `file` go to its temporary file
     WriteRecord,     // the commit record is written
     FlushRecord,     // ... and flushed: once that is done the save counts
-    Rename,          // the temporary file of `file` is renamed over it
+    Rename,          // `file` is brought up to date: rewritten in place, or its temporary renamed over it
     Saved,           // the save returns
   };
   Kind kind;
@@ -66,14 +66,16 @@ struct SaveStep {
 
 // The game folder on disk.
 //
-// A save writes each new file to a temporary file, then writes every file of
-// the save, names and bytes, into the commit record (.mossglen-commit-record)
-// and flushes it, then renames the temporary files over the old ones. The
-// flush of the record is the moment the save takes place: a crash or a power
-// loss before it leaves the old files (the record is torn or absent, and the
-// temporary files are only leftovers); after it, the record holds the whole
-// save, and the next start writes it again into the files if it finds them
-// otherwise (recover). That flush is the only one a save waits for: the new
+// A save writes every file of the save, names and bytes, into the commit
+// record (.mossglen-commit-record) and flushes it, then brings each file up
+// to date: a plain file is rewritten where it stands, any other (a new file,
+// a link, a file of several names) gets a temporary file, written before the
+// record, that is renamed over it. The flush of the record is the moment the
+// save takes place: a crash or a power loss before it leaves the old files
+// (the record is torn or absent, and the temporary files are only
+// leftovers); after it, the record holds the whole save, and the next start
+// writes it again into the files if it finds them otherwise, torn by a crash
+// included (recover). That flush is the only one a save waits for: the new
 // files reach the disk in their own time, and the record keeps what they hold
 // until settle (the end of the game, or the next start) has flushed them and
 // removed it: a folder whose game ended holds only its files.

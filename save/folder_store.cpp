@@ -92,7 +92,7 @@ std::string SaveStep::text() const {
     case WriteTemporary: return "write the temporary file of " + file;
     case WriteRecord: return "write the commit record";
     case FlushRecord: return "flush the commit record";
-    case Rename: return "rename over " + file;
+    case Rename: return "bring " + file + " up to date";
     case Saved: return "saved";
   }
   return "?";
@@ -171,9 +171,13 @@ void FolderStore::replace(const std::vector<FileWrite>& files) {
   if (files.empty()) return;
   const console::StopAtOnce cutAnywhere;
   const std::string& first = files.front().name;
-  std::vector<std::filesystem::path> temporaries;
+  // Per file, its temporary, or nothing for a file rewritten where it
+  // stands once the record is flushed.
+  std::vector<std::optional<std::filesystem::path>> temporaries(files.size());
   const auto removeTemporaries = [&](std::size_t from) {
-    for (std::size_t i = from; i < temporaries.size(); ++i) ::unlink(temporaries[i].c_str());
+    for (std::size_t i = from; i < temporaries.size(); ++i) {
+      if (temporaries[i]) ::unlink(temporaries[i]->c_str());
+    }
   };
 
   CommitRecord record;
@@ -183,9 +187,14 @@ void FolderStore::replace(const std::vector<FileWrite>& files) {
     // a record beside it, so a start that finds no record need not look for
     // temporaries.
     createdRecord = openRecord(first);
-    for (const FileWrite& file : files) {
-      step(SaveStep::WriteTemporary, file.name, "write", file.name);
-      temporaries.push_back(writeTemporary(folder_ / file.name, file.bytes, Flush::No));
+    // A file that stands as a plain file is rewritten in place after the
+    // record is flushed: a rename over it would make ext4 flush the new
+    // file at once (a second wait). The others (a new file, a link, a file
+    // of several names) get a temporary file to be renamed over them.
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      if (canRewriteInPlace(folder_ / files[i].name)) continue;
+      step(SaveStep::WriteTemporary, files[i].name, "write", files[i].name);
+      temporaries[i] = writeTemporary(folder_ / files[i].name, files[i].bytes, Flush::No);
     }
     record = CommitRecord{sequence_ + 1, filesAfter(unsettled_, files)};
     const std::string bytes = encodeRecord(record);
@@ -194,7 +203,7 @@ void FolderStore::replace(const std::vector<FileWrite>& files) {
     try {
       writeAllAt(record_, bytes, slotOffset(slot_), first);
       // The one flush a save waits for, and the moment it takes place: no
-      // file is renamed before the record of the whole save is on the disk.
+      // file is touched before the record of the whole save is on the disk.
       // fdatasync suffices: the record's name is already on the disk, and
       // its size is part of the data it flushes.
       step(SaveStep::FlushRecord, {}, "flush", first);
@@ -225,11 +234,17 @@ void FolderStore::replace(const std::vector<FileWrite>& files) {
   slot_ = (slot_ + 1) % kSlots;
   unsettled_ = std::move(record.files);
 
-  // No flush here: until the files are settled, the record holds them.
+  // No flush here: until the files are settled, the record holds them, and
+  // the next start writes again a file that a crash left torn.
   for (std::size_t i = 0; i < files.size(); ++i) {
     try {
       step(SaveStep::Rename, files[i].name, "replace", files[i].name);
-      renameOver(temporaries[i], folder_ / files[i].name);
+      const std::filesystem::path path = folder_ / files[i].name;
+      if (!temporaries[i] && !rewriteInPlace(path, files[i].bytes)) {
+        // Changed since it was looked at: renamed over after all.
+        temporaries[i] = writeTemporary(path, files[i].bytes, Flush::No);
+      }
+      if (temporaries[i]) renameOver(*temporaries[i], path);
     } catch (...) {
       incomplete_ = true;
       removeTemporaries(i);

@@ -173,24 +173,22 @@ class InterruptedSaves : public GameFixture {
 
 // Before the record is written, the save has not taken place; once it is
 // written (even if not yet flushed when the kill came, the system holds it)
-// the next start completes it. A failure before the renames undoes the save;
-// a failed rename leaves the record for the next start to complete.
+// the next start completes it. A failure before the files are brought up to
+// date undoes the save; a failure while they are leaves the record for the
+// next start to complete. The two files stand as plain files, so they are
+// rewritten in place: no temporary file.
 TEST_F(InterruptedSaves, AShopSaleIsWhollyOldOrWhollyNew) {
   checkEveryStep({"weapon shop: sell the club", ScreenId::TownSquare, "wsy", "03-07-2025"},
-                 {{"old", "old"},    // write PLAYER.DAT's temporary
-                  {"old", "old"},    // write statz.dat's temporary
-                  {"old", "old"},    // write the record
+                 {{"old", "old"},    // write the record
                   {"new", "old"},    // flush the record
-                  {"new", "new"},    // rename PLAYER.DAT
-                  {"new", "new"},    // rename statz.dat
+                  {"new", "new"},    // bring PLAYER.DAT up to date
+                  {"new", "new"},    // bring statz.dat up to date
                   {"new", "new"}});  // saved
 }
 
 TEST_F(InterruptedSaves, ABankMoveIsWhollyOldOrWhollyNew) {
   checkEveryStep({"bank: deposit 200", ScreenId::TownSquare, "bd200\r ", "03-07-2025"},
                  {{"old", "old"},
-                  {"old", "old"},
-                  {"old", "old"},
                   {"new", "old"},
                   {"new", "new"},
                   {"new", "new"},
@@ -207,14 +205,11 @@ TEST_F(InterruptedSaves, TheDayRolloverIsWhollyOldOrWhollyNew) {
                   {"old", "old"},    // read TIME.DAT
                   {"old", "old"},    // read PLAYER.DAT
                   {"old", "old"},    // read statz.dat
-                  {"old", "old"},    // write TIME.DAT's temporary
-                  {"old", "old"},    // write PLAYER.DAT's temporary
-                  {"old", "old"},    // write statz.dat's temporary
                   {"old", "old"},    // write the record
                   {"new", "old"},    // flush the record
-                  {"new", "new"},    // rename TIME.DAT
-                  {"new", "new"},    // rename PLAYER.DAT
-                  {"new", "new"},    // rename statz.dat
+                  {"new", "new"},    // bring TIME.DAT up to date
+                  {"new", "new"},    // bring PLAYER.DAT up to date
+                  {"new", "new"},    // bring statz.dat up to date
                   {"new", "new"}});  // saved
 }
 

@@ -270,10 +270,13 @@ void SavesUnderKill::killsDuringSaves(int killsWanted, int strangers) {
     ++kills;
     ++killsAfterWaits[waitsSeen];
 
+    // A save rewrites plain files in place, so a kill inside one shows as a
+    // pair no save wrote (one file new, or one torn); a save that renames
+    // leaves its temporary file.
     const Leftovers killed = leftoversIn(gameFolder);
-    if (killed.temporaries > 0) ++killsInsideASave;
     const Pair unrecovered{readBytes(gameFolder / save::kPlayerFile), readBytes(gameFolder / save::kStatsFile)};
     if (pairs.count(unrecovered) == 0) ++mixedBeforeRecovery;
+    if (killed.temporaries > 0 || pairs.count(unrecovered) == 0) ++killsInsideASave;
 
     // The next start.
     save::FolderStore(gameFolder).recover();
@@ -289,7 +292,7 @@ void SavesUnderKill::killsDuringSaves(int killsWanted, int strangers) {
     ASSERT_EQ(left.strangersSeen, strangers) << "kill " << kills;
   }
   std::cout << "kills " << kills << " in " << attempts << " starts, " << killsInsideASave
-            << " of them inside a save (a temporary file left), " << mixedBeforeRecovery
+            << " of them inside a save (a temporary file or a pair no save wrote left), " << mixedBeforeRecovery
             << " left the files alone as a pair no save wrote, which the next start completed\n";
   std::cout << "kills by key waits seen before the delay:";
   for (const auto& [seen, count] : killsAfterWaits) std::cout << " " << seen << ":" << count;

@@ -348,6 +348,42 @@ TEST(FolderStore, ARecordRemovedWhileTheGameRunsIsMadeAgain) {
   EXPECT_EQ(record->files, kNewPair);
 }
 
+// A plain file is rewritten where it stands; a file that is not only this
+// file (another name for it, a link to a file elsewhere) is replaced by a
+// new file, so that what the other name shows stays as it was.
+TEST(FolderStore, OnlyAPlainFileIsRewrittenInPlace) {
+  TempFolder folder;
+  writeFiles(folder, kOldPair);
+  std::filesystem::create_hard_link(folder / "PLAYER.DAT", folder / "backup");
+  folder.write("elsewhere", "old stats\r\n");
+  std::filesystem::remove(folder / "statz.dat");
+  std::filesystem::create_symlink(folder / "elsewhere", folder / "statz.dat");
+  folder.write("TIME.DAT", "\"03-06-2025\"\r\n");
+  const ino_t date = inodeOf(folder / "TIME.DAT");
+  {
+    FolderStore store(folder.path());
+    store.replace({kNewPair[0], kNewPair[1], {"TIME.DAT", "\"03-07-2025\"\r\n"}});
+  }
+  EXPECT_EQ(pairIn(folder), kNewPair);
+  EXPECT_EQ(folder.read("backup"), "old player\r\n");
+  EXPECT_EQ(folder.read("elsewhere"), "old stats\r\n");
+  EXPECT_FALSE(std::filesystem::is_symlink(folder / "statz.dat"));
+  EXPECT_EQ(folder.read("TIME.DAT"), "\"03-07-2025\"\r\n");
+  EXPECT_EQ(inodeOf(folder / "TIME.DAT"), date);
+}
+
+// A crash while a file was rewritten in place leaves it torn (new bytes
+// over part of the old, or cut short): the next start writes it whole.
+TEST(FolderStore, AFileTornInPlaceIsWrittenWholeByTheNextStart) {
+  for (const std::string& torn : {std::string("new pla"), std::string("new playerer\r\n"), std::string()}) {
+    TempFolder folder;
+    writeFiles(folder, {{"PLAYER.DAT", torn}, {"statz.dat", "new stats\r\n"}});
+    writeRecordFile(folder, {encodeRecord({1, kNewPair})});
+    FolderStore(folder.path()).recover();
+    EXPECT_EQ(pairIn(folder), kNewPair) << torn;
+  }
+}
+
 TEST(FolderStore, ASaveTooLargeForItsRecordIsRefusedAndChangesNothing) {
   TempFolder folder;
   writeFiles(folder, kOldPair);
