@@ -11,8 +11,8 @@
 #include <system_error>
 #include <utility>
 
-#include "console/terminal_device.h"
-#include "console/visible_text.h"
+#include "console/common/visible_text.h"
+#include "console/terminal/terminal_device.h"
 #include "game/dispatcher.h"
 #include "game/error_stop_note.h"
 #include "launch/command_line.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/scripted_device.h"
+#include "console/model/console.h"
+#include "console/model/scripted_device.h"
 #include "figures.h"
 #include "game/dispatcher.h"
 #include "game/game.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "console/clock.h"
+#include "console/model/clock.h"
 #include "game_folder.h"
 #include "save/file_io.h"
 #include "save/game_files.h"

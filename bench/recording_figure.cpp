@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "console/console.h"
-#include "console/scripted_device.h"
+#include "console/model/console.h"
+#include "console/model/scripted_device.h"
 #include "aggregates.h"
 #include "figures.h"
 #include "game_folder.h"

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "console/visible_text.h"
+#include "console/common/visible_text.h"
 #include "save/game_files.h"
 
 namespace game {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/console.h"
+#include "console/model/console.h"
 #include "save/game_files.h"
 #include "save/records.h"
 

@@ -9,8 +9,8 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "console/console.h"
-#include "console/keys.h"
+#include "console/model/console.h"
+#include "console/model/keys.h"
 
 namespace game {
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "console/visible_text.h"
+#include "console/common/visible_text.h"
 #include "replay/player.h"
 #include "replay/recording_format.h"
 #include "replay/recording_stream.h"

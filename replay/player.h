@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "console/clock.h"
-#include "console/device.h"
+#include "console/model/clock.h"
+#include "console/model/device.h"
 #include "replay/recording_format.h"
 #include "save/file_store.h"
 

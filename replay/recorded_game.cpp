@@ -3,7 +3,7 @@
 #include <system_error>
 #include <utility>
 
-#include "console/visible_text.h"
+#include "console/common/visible_text.h"
 #include "game/dispatcher.h"
 #include "replay/recorded_inputs.h"
 #include "save/file_io.h"

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "console/clock.h"
-#include "console/device.h"
+#include "console/model/clock.h"
+#include "console/model/device.h"
 #include "game/dispatcher.h"
 #include "replay/recorder.h"
 #include "save/file_store.h"

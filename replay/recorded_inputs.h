@@ -10,8 +10,8 @@
 #include <set>
 #include <string>
 
-#include "console/clock.h"
-#include "console/device.h"
+#include "console/model/clock.h"
+#include "console/model/device.h"
 #include "replay/recorder.h"
 #include "save/file_store.h"
 

@@ -40,8 +40,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/keys.h"
-#include "console/screen.h"
+#include "console/model/keys.h"
+#include "console/model/screen.h"
 #include "save/file_io.h"
 #include "save/file_store.h"
 

@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
-#include "console/terminal_device.h"
-#include "console/visible_text.h"
+#include "console/common/visible_text.h"
+#include "console/terminal/terminal_device.h"
 #include "replay/check.h"
 #include "replay/player.h"
 #include "replay/recording_format.h"

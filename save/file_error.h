@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "console/error_place.h"
+#include "console/common/error_place.h"
 
 namespace save {
 

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "console/stop_at_once.h"
+#include "console/common/stop_at_once.h"
 #include "save/commit_record.h"
 #include "save/file_store.h"
 

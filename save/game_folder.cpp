@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-#include "console/visible_text.h"
+#include "console/common/visible_text.h"
 #include "save/file_io.h"
 
 namespace save {

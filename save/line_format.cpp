@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "console/entry_rules.h"
-#include "console/number_format.h"
+#include "console/common/entry_rules.h"
+#include "console/common/number_format.h"
 
 namespace save {
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "console/entry_rules.h"
-#include "console/number_format.h"
+#include "console/common/entry_rules.h"
+#include "console/common/number_format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view line(reinterpret_cast<const char*>(data), size);

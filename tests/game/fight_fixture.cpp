@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <unordered_set>
 
-#include "console/console.h"
-#include "console/scripted_device.h"
+#include "console/model/console.h"
+#include "console/model/scripted_device.h"
 
 namespace game::testing {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "console/random.h"
+#include "console/model/random.h"
 #include "game_fixture.h"
 
 namespace game::testing {

@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "console/console.h"
-#include "console/random.h"
-#include "console/scripted_device.h"
+#include "console/model/console.h"
+#include "console/model/random.h"
+#include "console/model/scripted_device.h"
 #include "game/dispatcher.h"
 #include "game/game.h"
 #include "support/screen_rows.h"

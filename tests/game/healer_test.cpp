@@ -6,7 +6,7 @@
 
 #include "game/healer.h"
 #include "game_fixture.h"
-#include "console/number_format.h"
+#include "console/common/number_format.h"
 #include "save/game_files.h"
 
 namespace game::testing {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "console/console.h"
-#include "console/scripted_device.h"
+#include "console/model/console.h"
+#include "console/model/scripted_device.h"
 #include "game_fixture.h"
 
 namespace game::testing {

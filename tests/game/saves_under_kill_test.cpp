@@ -26,8 +26,8 @@
 #include <string>
 #include <thread>
 
-#include "console/console.h"
-#include "console/scripted_device.h"
+#include "console/model/console.h"
+#include "console/model/scripted_device.h"
 #include "game/dispatcher.h"
 #include "game/game.h"
 #include "game_fixture.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "catalog_lines.h"
-#include "console/number_format.h"
+#include "console/common/number_format.h"
 #include "game/shop.h"
 #include "game_fixture.h"
 #include "save/game_files.h"

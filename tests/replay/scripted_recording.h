@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/clock.h"
-#include "console/scripted_device.h"
+#include "console/model/clock.h"
+#include "console/model/scripted_device.h"
 #include "replay/recorded_inputs.h"
 #include "replay/recorder.h"
 #include "save/memory_store.h"
