@@ -237,7 +237,8 @@ std::optional<KeyText> TerminalDevice::readKey(std::optional<std::chrono::millis
   if (timeout) remaining = *timeout;
   auto last = SteadyClock::now();
   for (bool first = true;; first = false) {
-    const auto now = SteadyClock::now();
+    // One reading of the clock for a key already waiting (a paste is many).
+    const auto now = first ? last : SteadyClock::now();
     // Time spent with the window too small does not count: the game stands still.
     if (remaining && !tooSmall_) *remaining -= now - last;
     last = now;
