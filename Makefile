@@ -32,7 +32,8 @@ bench: build
 	@MOSSGLEN_BENCH_DEPS=1 sh scripts/install-deps.sh
 	"$(CURDIR)/$(BUILD)/bench/run-benchmarks"
 
-# The Debian package, from a Release build of its own in $(PACKAGE_BUILD).
+# The Debian packages (mossglen, mossglen-web, mossglen-dbgsym), from a
+# Release build of its own in $(PACKAGE_BUILD).
 package: export MOSSGLEN_PACKAGE_DEPS = 1
 package: deps
 	sh packaging/build-package.sh $(PACKAGE_BUILD) $(JOBS)

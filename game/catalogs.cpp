@@ -4,108 +4,153 @@
 
 namespace game {
 
-// Row A's line says "Stick" but the weapon bought under it is the club, and
-// row B's price has a point where the others have a comma; both as printed.
-constexpr Catalog weaponCatalog{{
-    {'A', "A) Stick..........................500", " Club", 500, 10, 1},
-    {'B', "B) Dagger.......................1.000", " Dagger", 1000, 15, 2},
-    {'C', "C) Short Sword..................1,500", " Short Sword", 1500, 20, 3},
-    {'D', "D) Long Sword...................2,000", " Long Sword", 2000, 25, 4},
-    {'E', "E) Crossbow.....................2,500", " Crossbow", 2500, 30, 5},
-    {'F', "F) Long Bow.....................4,000", " Long Bow", 4000, 40, 6},
-    {'G', "G) Boomerang....................8,000", " Boomerang", 8000, 60, 7},
-    {'H', "H) Chakram.....................16,000", " Chakram", 16000, 80, 8},
-    {'I', "I) Battle Axe..................32,000", " Battle Axe", 32000, 100, 9},
-    {'J', "J) Scythe......................64,000", " Scythe", 64000, 120, 10},
-    {'K', "K) Lance......................100,000", " Lance", 100000, 150, 11},
-    {'L', "L) Psi-Dagger.................150,000", " Psi-Dagger", 150000, 200, 12},
-    {'M', "M) Psi-Sword..................500,000", " Psi-Sword", 500000, 250, 13},
-    {'N', "N) Night Sword..............1,000,000", " Night Sword", 1000000, 300, 14},
-    {'O', "O) StormSword...............5,000,000", " StormSword", 5000000, 400, 15},
-}};
-
-constexpr Catalog armorCatalog{{
-    {'A', "A) Coat...........................500", " Coat", 500, 10, 1},
-    {'B', "B) Wool Vest....................1.000", " Wool Vest", 1000, 15, 2},
-    {'C', "C) Buckler......................1,500", " Buckler", 1500, 20, 3},
-    {'D', "D) Small Shield.................2,000", " Small Shield", 2000, 25, 4},
-    {'E', "E) Medium Shield................2,500", " Medium Shield", 2500, 30, 5},
-    {'F', "F) Large Shield.................4,000", " Large Shield", 4000, 40, 6},
-    {'G', "G) Chain Mail...................8,000", " Chain Mail", 8000, 60, 7},
-    {'H', "H) Half Plate..................16,000", " Half Plate", 16000, 80, 8},
-    {'I', "I) Bronze Plate................32,000", " Bronze Plate", 32000, 100, 9},
-    {'J', "J) Full Plate..................64,000", " Full Plate", 64000, 120, 10},
-    {'K', "K) Battle Suit................100,000", " Battle Suit", 100000, 150, 11},
-    {'L', "L) Psi-Shield.................150,000", " Psi-Shield", 150000, 200, 12},
-    {'M', "M) Psi-Plate..................500,000", " Psi-Plate", 500000, 250, 13},
-    {'N', "N) Night Armor..............1,000,000", " Night Armor", 1000000, 300, 14},
-    {'O', "O) StormArmor...............5,000,000", " StormArmor", 5000000, 400, 15},
-}};
-
 namespace {
 
-constexpr bool wellFormed(const Catalog& catalog) {
-  for (std::size_t i = 0; i < catalog.size(); ++i) {
-    const CatalogItem& item = catalog[i];
-    if (item.key != static_cast<char>('A' + i) || item.menuLine.size() != 37 || item.menuLine[0] != item.key ||
-        item.storedName.empty() || item.storedName[0] != ' ' || item.number != static_cast<double>(i + 1)) {
-      return false;
-    }
-  }
-  return true;
-}
+constexpr std::size_t kMenuLineLength = 37;
+
+// What each row costs and adds to attack or defense: the same in both shops.
+// A price is written as the lists print it (row B's with a point where the
+// others have a comma); its value is read from that text.
+struct RowTerms {
+  std::string_view printedPrice;
+  double bonus;
+};
+constexpr std::array<RowTerms, kCatalogRows> kRowTerms{{
+    {"500", 10},      {"1.000", 15},    {"1,500", 20},    {"2,000", 25},      {"2,500", 30},
+    {"4,000", 40},    {"8,000", 60},    {"16,000", 80},   {"32,000", 100},    {"64,000", 120},
+    {"100,000", 150}, {"150,000", 200}, {"500,000", 250}, {"1,000,000", 300}, {"5,000,000", 400},
+}};
+
+// What one shop calls each row on its lists, and what the record holds once
+// it is bought.
+struct ShopRow {
+  std::string_view listedName;
+  std::string_view storedName;
+};
+using ShopRows = std::array<ShopRow, kCatalogRows>;
+
+// Row A's list says "Stick" but the weapon bought under it is the club.
+constexpr ShopRows kWeaponRows{{
+    {"Stick", " Club"},
+    {"Dagger", " Dagger"},
+    {"Short Sword", " Short Sword"},
+    {"Long Sword", " Long Sword"},
+    {"Crossbow", " Crossbow"},
+    {"Long Bow", " Long Bow"},
+    {"Boomerang", " Boomerang"},
+    {"Chakram", " Chakram"},
+    {"Battle Axe", " Battle Axe"},
+    {"Scythe", " Scythe"},
+    {"Lance", " Lance"},
+    {"Psi-Dagger", " Psi-Dagger"},
+    {"Psi-Sword", " Psi-Sword"},
+    {"Night Sword", " Night Sword"},
+    {"StormSword", " StormSword"},
+}};
+
+constexpr ShopRows kArmorRows{{
+    {"Coat", " Coat"},
+    {"Wool Vest", " Wool Vest"},
+    {"Buckler", " Buckler"},
+    {"Small Shield", " Small Shield"},
+    {"Medium Shield", " Medium Shield"},
+    {"Large Shield", " Large Shield"},
+    {"Chain Mail", " Chain Mail"},
+    {"Half Plate", " Half Plate"},
+    {"Bronze Plate", " Bronze Plate"},
+    {"Full Plate", " Full Plate"},
+    {"Battle Suit", " Battle Suit"},
+    {"Psi-Shield", " Psi-Shield"},
+    {"Psi-Plate", " Psi-Plate"},
+    {"Night Armor", " Night Armor"},
+    {"StormArmor", " StormArmor"},
+}};
 
 constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The price a menu line prints at its end, after the dots: groups of digits
-// joined by a comma or a point ("1,500", "1.000"). -1 when the line ends in
-// no digit or a group after the first is not three digits long.
-constexpr double printedPrice(std::string_view line) {
-  const auto joinsDigits = [line](std::size_t i) {
-    return (line[i] == ',' || line[i] == '.') && i > 0 && isDigit(line[i - 1]) && i + 1 < line.size() &&
-           isDigit(line[i + 1]);
-  };
-  std::size_t start = line.size();
-  while (start > 0 && (isDigit(line[start - 1]) || joinsDigits(start - 1))) --start;
-  if (start == line.size()) return -1;
+// The value of a printed price: groups of digits joined by a comma or a
+// point ("1,500", "1.000"), every group after the first three digits long.
+// -1 for any other text.
+constexpr double priceValue(std::string_view printed) {
   double price = 0;
   int groupLength = 0;
   bool firstGroup = true;
-  for (std::size_t i = start; i < line.size(); ++i) {
-    if (isDigit(line[i])) {
-      price = price * 10 + (line[i] - '0');
+  for (const char c : printed) {
+    if (isDigit(c)) {
+      price = price * 10 + (c - '0');
       ++groupLength;
       continue;
     }
-    if (!firstGroup && groupLength != 3) return -1;
+    if ((c != ',' && c != '.') || groupLength == 0 || (!firstGroup && groupLength != 3)) return -1;
     firstGroup = false;
     groupLength = 0;
   }
-  return firstGroup || groupLength == 3 ? price : -1;
+  return groupLength > 0 && (firstGroup || groupLength == 3) ? price : -1;
 }
 
-constexpr bool pricesAsPrinted(const Catalog& catalog) {
-  for (const CatalogItem& item : catalog) {
-    if (printedPrice(item.menuLine) != item.price) return false;
+constexpr bool pricesReadable() {
+  for (const RowTerms& terms : kRowTerms) {
+    if (priceValue(terms.printedPrice) < 0) return false;
   }
   return true;
 }
 
-constexpr bool samePricesRowForRow(const Catalog& a, const Catalog& b) {
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i].price != b[i].price || a[i].bonus != b[i].bonus || a[i].number != b[i].number) return false;
+static_assert(priceValue("500") == 500 && priceValue("1.000") == 1000 && priceValue("5,000,000") == 5000000,
+              "priceValue reads the groups of a printed price");
+static_assert(priceValue("1,50") == -1 && priceValue("") == -1 && priceValue("1,,000") == -1 &&
+                  priceValue(",500") == -1 && priceValue("1,000,") == -1,
+              "priceValue refuses a text that is not a printed price");
+static_assert(pricesReadable(), "every price in kRowTerms must be digits in groups of three joined by ',' or '.'");
+
+// A list's line: the key, ") ", the name, then dots up to the price, which
+// ends in column 37. At least two dots stand between name and price.
+using MenuLines = std::array<std::array<char, kMenuLineLength>, kCatalogRows>;
+
+constexpr bool namesFit(const ShopRows& rows) {
+  for (std::size_t i = 0; i < kCatalogRows; ++i) {
+    if (3 + rows[i].listedName.size() + 2 + kRowTerms[i].printedPrice.size() > kMenuLineLength) return false;
   }
   return true;
 }
 
-static_assert(wellFormed(weaponCatalog) && wellFormed(armorCatalog));
-static_assert(samePricesRowForRow(weaponCatalog, armorCatalog));
-// Each row's printed price is its price.
-static_assert(pricesAsPrinted(weaponCatalog) && pricesAsPrinted(armorCatalog));
-static_assert(printedPrice("A) x..500") == 500 && printedPrice("B) x..1.000") == 1000 &&
-              printedPrice("O) x..5,000,000") == 5000000);
-static_assert(printedPrice("C) x..1,50") == -1 && printedPrice("D) x..") == -1);
+static_assert(namesFit(kWeaponRows) && namesFit(kArmorRows),
+              "a listed name is too long for its row: name and price must leave two dots in 37 columns");
+
+constexpr MenuLines menuLines(const ShopRows& rows) {
+  MenuLines lines{};
+  for (std::size_t i = 0; i < kCatalogRows; ++i) {
+    std::array<char, kMenuLineLength>& line = lines[i];
+    line.fill('.');
+    line[0] = static_cast<char>('A' + i);
+    line[1] = ')';
+    line[2] = ' ';
+    const std::string_view name = rows[i].listedName;
+    for (std::size_t c = 0; c < name.size(); ++c) line[3 + c] = name[c];
+    const std::string_view price = kRowTerms[i].printedPrice;
+    for (std::size_t c = 0; c < price.size(); ++c) line[kMenuLineLength - price.size() + c] = price[c];
+  }
+  return lines;
+}
+
+constexpr MenuLines kWeaponLines = menuLines(kWeaponRows);
+constexpr MenuLines kArmorLines = menuLines(kArmorRows);
+
+constexpr Catalog catalogOf(const ShopRows& rows, const MenuLines& lines) {
+  Catalog catalog{};
+  for (std::size_t i = 0; i < kCatalogRows; ++i) {
+    catalog[i] = CatalogItem{static_cast<char>('A' + i),
+                             std::string_view(lines[i].data(), lines[i].size()),
+                             rows[i].storedName,
+                             priceValue(kRowTerms[i].printedPrice),
+                             kRowTerms[i].bonus,
+                             static_cast<double>(i + 1)};
+  }
+  return catalog;
+}
 
 }  // namespace
+
+constexpr Catalog weaponCatalog = catalogOf(kWeaponRows, kWeaponLines);
+constexpr Catalog armorCatalog = catalogOf(kArmorRows, kArmorLines);
 
 }  // namespace game

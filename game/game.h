@@ -12,8 +12,23 @@ namespace game {
 
 // Every screen of the game, by the group of screens it belongs to, each group
 // in one file of game/. Each screen function draws, waits, changes the records
-// in memory and returns the screen that comes next. A new screen is one line
-// here, its function in its group's file and one line in the dispatcher.
+// in memory and returns the screen that comes next.
+//
+// Adding a screen touches, in this order:
+// 1. this list: its ScreenId, in its group;
+// 2. its group's file in game/ (a new group: a new .h and .cpp, picked up by
+//    the build): the screen function, declared in the group's header;
+// 3. game/dispatcher.cpp: one `case` naming the function;
+// 4. where it is reached from: the screen before it returns its ScreenId; a
+//    place of the town square is one row of kTownMenu in game/town.cpp (its
+//    key in kKeyHint too, which a static_assert checks);
+// 5. tests/game/: the group's test file, with the screen's rows as literals;
+// 6. the golden replays: a scenario in tests/golden/record.sh that passes
+//    through it, recorded again (the replays of screens that changed too);
+// 7. an end-to-end journey in tests/e2e/ when the screen is a new way
+//    through the game;
+// 8. README.md (the town square's table of keys, for a place of the town)
+//    and the manual page, docs/mossglen.6.in.
 enum class ScreenId {
   // Start-up (game/startup.h)
   Startup,

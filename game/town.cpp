@@ -58,7 +58,7 @@ constexpr bool hintNamesTheMenuKeys() {
   }
   return kKeyHint.substr(at) == "? to redraw)";
 }
-static_assert(hintNamesTheMenuKeys());
+static_assert(hintNamesTheMenuKeys(), "kKeyHint must list the keys of kTownMenu in its order, then \"? to redraw)\"");
 
 constexpr std::array<std::string_view, 4> kFarewellTable{
     "The black thing inside your soul rejoices...",

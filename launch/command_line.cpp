@@ -1,6 +1,8 @@
 #include "launch/command_line.h"
 
 #include <string_view>
+#include <system_error>
+#include <vector>
 
 #include "console/common/visible_text.h"
 
@@ -71,9 +73,23 @@ std::string checkTogether(const Options& options) {
   return "";
 }
 
-const OptionRow* findOption(std::string_view name) {
-  for (const OptionRow& row : kOptions)
+// An option is named in full or, as getopt_long takes it, by a prefix of its
+// name that starts no other option: "--def" is --default-folder, "--re" is
+// refused as both --record and --replay. Null with the reason when neither.
+const OptionRow* findOption(std::string_view name, std::string& error) {
+  std::vector<const OptionRow*> starting;
+  for (const OptionRow& row : kOptions) {
     if (row.name == name) return &row;
+    if (!name.empty() && row.name.starts_with(name)) starting.push_back(&row);
+  }
+  if (starting.size() == 1) return starting.front();
+  const std::string given = "--" + std::string(name);
+  if (starting.empty()) {
+    error = "unknown option " + quoted(std::string_view(given));
+  } else {
+    error = "option " + quoted(std::string_view(given)) + " is ambiguous; possibilities:";
+    for (const OptionRow* row : starting) error += " '--" + std::string(row->name) + "'";
+  }
   return nullptr;
 }
 
@@ -94,11 +110,8 @@ ParsedCommandLine parseCommandLine(std::span<const char* const> arguments) {
     }
     const std::size_t equals = argument.find('=');
     const std::string_view name = argument.substr(2, equals == std::string_view::npos ? std::string_view::npos : equals - 2);
-    const OptionRow* option = findOption(name);
-    if (option == nullptr) {
-      parsed.error = "unknown option " + quoted(argument.substr(0, equals));
-      break;
-    }
+    const OptionRow* option = findOption(name, parsed.error);
+    if (option == nullptr) break;
     std::string_view value;
     if (equals != std::string_view::npos) {
       if (!option->takesValue) {
@@ -127,8 +140,8 @@ const std::string& usageText() {
   return text;
 }
 
-const std::string& helpText() {
-  static const std::string text =
+std::string helpText(const std::string& newGameFolder) {
+  const std::string text =
       "Mossglen: a text-mode fantasy role-playing game for an 80 x 25 terminal.\n"
       "\n" +
       usageText() +
@@ -155,7 +168,7 @@ const std::string& helpText() {
       "  PSAV.DAT               1 once a character exists\n"
       "  TIME.DAT               the date of the last new day\n"
       "A new game is PSAV.DAT holding 0 and TIME.DAT, installed in\n"
-      "  " MOSSGLEN_DATA_PATH "\n"
+      "  " + newGameFolder + "\n"
       "Each calendar day brings 15 monster fights and multiplies the bank by 16.\n"
       "\n"
       "Town square: F)ight  H)ouse of healing  B)ank  W)eapons  A)rmor  T)raining\n"
@@ -171,8 +184,32 @@ const std::string& helpText() {
       "Exit status: 0 ended, 1 file error, an unusable game folder, another game\n"
       "in this folder or an unusable terminal, 2 bad arguments, 128+N after\n"
       "signal N.\n"
-      "More in mossglen(6).\n";
+      "More in mossglen(6).\n"
+      "\n"
+      "Report bugs to: " MOSSGLEN_BUG_ADDRESS "\n"
+      "Mossglen home page: <" MOSSGLEN_HOMEPAGE ">\n";
   return text;
+}
+
+const std::string& versionText() {
+  static const std::string text =
+      "mossglen " MOSSGLEN_VERSION "\n"
+      "Copyright (C) 2026 The Mossglen developers\n"
+      "Licence: MIT (Expat) <https://opensource.org/license/mit>\n"
+      "This is free software: you are free to change and redistribute it.\n"
+      "There is NO WARRANTY, to the extent permitted by law.\n";
+  return text;
+}
+
+std::string newGameFolder(const std::filesystem::path& program) {
+  if (!program.empty()) {
+    const std::filesystem::path beside = (program.parent_path() / MOSSGLEN_DATA_FROM_PROGRAM).lexically_normal();
+    std::error_code unknown;
+    if (std::filesystem::is_regular_file(beside / "PSAV.DAT", unknown) &&
+        std::filesystem::is_regular_file(beside / "TIME.DAT", unknown))
+      return beside.string();
+  }
+  return MOSSGLEN_DATA_PATH;
 }
 
 }  // namespace launch

@@ -1,13 +1,15 @@
 // The command line of the program: which options were given and what they
 // ask for, or why the line was refused.
 //
-// Offered to: main, which acts on the options. Options are GNU style long
+// Offered to: main and launch/play.h, which act on the options. Options are GNU style long
 // options: `--name`, and for those that take a value `--name=VALUE` or
 // `--name VALUE`; `--` ends the options. An option is added as a field of
 // Options and one row of the table in command_line.cpp, with its line in
-// the help text.
+// the help text. A long option may be shortened to any prefix that starts no
+// other option, as getopt_long allows.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -43,7 +45,15 @@ ParsedCommandLine parseCommandLine(std::span<const char* const> arguments);
 
 // The usage lines, each ending in a line end.
 const std::string& usageText();
-// The text of --help.
-const std::string& helpText();
+// The text of --help, naming the folder that holds the new-game pair.
+std::string helpText(const std::string& newGameFolder);
+// The text of --version: the version, the copyright and the licence.
+const std::string& versionText();
+
+// The folder of the installed new-game pair, found from where the program
+// is (the installed layout's path from the program's folder to the data),
+// so that an install under any prefix names its own folder; the configured
+// folder when none is there (a program run from its build folder).
+std::string newGameFolder(const std::filesystem::path& program);
 
 }  // namespace launch

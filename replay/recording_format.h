@@ -44,6 +44,7 @@
 #include "console/model/screen.h"
 #include "save/file_io.h"
 #include "save/file_store.h"
+#include "save/game_files.h"
 
 namespace replay {
 
@@ -54,8 +55,8 @@ inline constexpr const char* kMagic = "mossglen-recording";
 // version is refused.
 std::string gameVersion();
 
-// The four game files, in the order the header lists them.
-inline constexpr std::array<const char*, 4> kGameFiles = {"PLAYER.DAT", "statz.dat", "PSAV.DAT", "TIME.DAT"};
+// The four game files, in the order the header lists them: save/'s order.
+inline constexpr const auto& kGameFiles = save::kGameFileNames;
 
 // A file as the game found it.
 struct FileState {

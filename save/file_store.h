@@ -4,6 +4,22 @@
 // Offered to: GameFiles, which reads and replaces the files only through a
 // store. The folder store keeps them in the game folder on disk; other stores
 // keep them elsewhere (in memory, say) or watch what is saved.
+//
+// What a save in the folder store guarantees:
+// - All or nothing: after a crash or a power loss, the files of one save are
+//   all new or all old, never some of each.
+// - A save that returned stays saved: its commit record is on the disk, and
+//   the next start (recover) finishes what a crash cut short.
+// - One game per folder, while main holds the folder lock.
+// Caveats:
+// - Only as durable as the file system's fdatasync and rename.
+// - While a game runs, the newest save may stand only in the commit record
+//   until settle: copy or back up a game folder when no game runs in it.
+// - recover must run under the lock before anything is read; until it has,
+//   a folder may show the files of the save before.
+// - Nothing stops another program from changing the files meanwhile; the
+//   game reads what it finds (a hand edit between games is read as it is).
+// - The temporary files of a save cut short are removed at the next start.
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,7 @@
 // every unit, below) saves them as one unit.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -26,6 +27,8 @@ inline constexpr const char* kPlayerFile = "PLAYER.DAT";
 inline constexpr const char* kStatsFile = "statz.dat";
 inline constexpr const char* kSavedFlagFile = "PSAV.DAT";
 inline constexpr const char* kDateFile = "TIME.DAT";
+// The four, in the order a save lists them.
+inline constexpr std::array<const char*, 4> kGameFileNames = {kPlayerFile, kStatsFile, kSavedFlagFile, kDateFile};
 
 // The bytes each file holds for the given values. A number that is not
 // finite is written as the nearest value that reads back (see LineWriter).

@@ -11,6 +11,7 @@
 
 #include "console/common/visible_text.h"
 #include "save/file_io.h"
+#include "save/game_files.h"
 
 namespace save {
 
@@ -63,8 +64,8 @@ void makeNewGameFolder(const std::filesystem::path& folder) {
   std::string unfinished = (parent / ("." + name + ".new-XXXXXX")).native();
   if (::mkdtemp(unfinished.data()) == nullptr) failWithErrno("make", folder, errno);  // mode 0700
   try {
-    replaceFile(std::filesystem::path(unfinished) / "PSAV.DAT", kNewGameFlag, {}, FolderFlush::Later);
-    replaceFile(std::filesystem::path(unfinished) / "TIME.DAT", kNewGameDate);
+    replaceFile(std::filesystem::path(unfinished) / kSavedFlagFile, kNewGameFlag, {}, FolderFlush::Later);
+    replaceFile(std::filesystem::path(unfinished) / kDateFile, kNewGameDate);
   } catch (const FileSystemFailure& failure) {
     removeUnfinished(unfinished);
     fail("make", folder, failure.what());

@@ -21,10 +21,16 @@ fi
 if [ "${MOSSGLEN_BENCH_DEPS:-}" = 1 ]; then
   packages="$packages strace valgrind"
 fi
-# The package test and make package build a .deb (dpkg-deb, dpkg-shlibdeps
-# and file, which CPack uses to find the programs) and check it with lintian.
+# The package test and make package build the .debs (dpkg-deb,
+# dpkg-shlibdeps and file, which CPack uses to find the programs; node, npm,
+# the node headers, python3 and make for the gateway's npm packages, built
+# from the lock file) and check them with lintian, appstreamcli,
+# desktop-file-validate and systemd-analyze.
 if [ "${MOSSGLEN_PACKAGE_DEPS:-}" = 1 ]; then
-  packages="$packages dpkg-dev file lintian"
+  packages="$packages dpkg-dev file lintian appstream desktop-file-utils systemd python3 make"
+  command -v node >/dev/null 2>&1 || packages="$packages nodejs"
+  command -v npm >/dev/null 2>&1 || packages="$packages npm"
+  [ -f /usr/include/node/node.h ] || packages="$packages libnode-dev"
 fi
 # clang builds the fuzz targets and the clang builds of CI.
 if [ "${MOSSGLEN_FUZZ_DEPS:-}" = 1 ]; then
@@ -39,9 +45,10 @@ for package in $packages; do
     *) missing="$missing $package" ;;
   esac
 done
-# The gateway's npm packages, once node is there.
+# The gateway's npm packages, once node is there (the package build installs
+# them again, offline, from the npm cache this fills).
 web_deps() {
-  [ "${MOSSGLEN_TEST_DEPS:-}" = 1 ] || [ "${MOSSGLEN_WEB_DEPS:-}" = 1 ] || return 0
+  [ "${MOSSGLEN_TEST_DEPS:-}" = 1 ] || [ "${MOSSGLEN_WEB_DEPS:-}" = 1 ] || [ "${MOSSGLEN_PACKAGE_DEPS:-}" = 1 ] || return 0
   sh "$(dirname "$0")/install-web-deps.sh"
 }
 if [ -z "$missing" ]; then
@@ -59,7 +66,11 @@ else
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -q
+# Another apt or dpkg at work (other builds on the machine) is waited for, up
+# to ten minutes, rather than failed on.
+lock_wait="-o DPkg::Lock::Timeout=600"
+# shellcheck disable=SC2086
+$sudo apt-get $lock_wait update -q
 # Installing openssh-server would start the machine's sshd where an init
 # system runs one: a policy that forbids starting services keeps it stopped
 # for the length of the install (an existing policy is left as it is).
@@ -76,7 +87,7 @@ case "$missing" in
 esac
 status=0
 # shellcheck disable=SC2086
-$sudo apt-get install -y -q --no-install-recommends $missing || status=$?
+$sudo apt-get $lock_wait install -y -q --no-install-recommends $missing || status=$?
 [ -n "$own_policy" ] && $sudo rm -f "$policy"
 [ "$status" -eq 0 ] || exit "$status"
 web_deps

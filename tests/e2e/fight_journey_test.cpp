@@ -14,31 +14,6 @@
 namespace e2e {
 namespace {
 
-struct MonsterKind {
-  const char* name;
-  const char* weapon;
-};
-
-constexpr MonsterKind kMonsters[] = {
-    {"Goblin", "Club"},
-    {"Orc", "Short Sword"},
-    {"Kobold", "Dagger"},
-    {"Sprite", "Sleep Arrow"},
-    {"Nixie", "Innate Charm"},
-    {"Dog", "Rabid Bite"},
-    {"Cat", "Sharp Claws"},
-    {"Lab Rat", "Sharp Bite"},
-    {"Kid Sister", "Barbie Doll"},
-    {"Kid Brother", "Pellet Gun"},
-};
-
-const MonsterKind* monsterNamed(const std::string& name) {
-  for (const MonsterKind& kind : kMonsters) {
-    if (name == kind.name) return &kind;
-  }
-  return nullptr;
-}
-
 // Every hit of this character kills (attack 500 against a defense of at most
 // 10, monsters have at most 12 hit points) and every monster hit does 1.
 SavedCharacter strongFighter() {
@@ -81,7 +56,7 @@ class DayOfFights : public Journey {
     const std::string suffix = " approaches. What do yo do?";
     ASSERT_TRUE(game.waitUntil([&](const std::vector<std::string>& rows) {
       std::string name;
-      return rows[2] == " Lookin' for a fight..." && cut(rows[4], "A ", suffix, name) && monsterNamed(name) &&
+      return rows[2] == " Lookin' for a fight..." && cut(rows[4], "A ", suffix, name) && !name.empty() &&
              rows[7] == "(R)un away while you can";
     })) << game.pane();
     cut(game.rows()[4], "A ", suffix, monster);
@@ -104,8 +79,6 @@ class DayOfFights : public Journey {
   // adds the rewards, the death with 0 hit points.
   void fight(const TmuxSession& game, SavedCharacter& hero, const std::string& monster, Outcome& outcome,
              SavedCharacter& saved) {
-    const MonsterKind* kind = monsterNamed(monster);
-    ASSERT_NE(kind, nullptr);
     // Damage is the attacker's attack less the defender's defense plus 1,
     // at least 1: a monster's attack is 7 to 16, its defense 1 to 10.
     const long long heroLeast = std::max(1LL, hero.attack - 9);
@@ -115,7 +88,19 @@ class DayOfFights : public Journey {
     long long monsterHitPoints = -1;
     long long before = -1;    // the monster's hit points at the last fight screen
     bool unreported = false;  // the last exchange's strike of the hero was not reported
-    const std::string hitsPrefix = monster + " hits with its " + kind->weapon + " for ";
+    // "<monster> hits with its <weapon> for <n> damage!": which weapon each
+    // kind of monster has is pinned by the game's tests and the golden
+    // replays; here a monster keeps the one it first hits with.
+    const std::string hitsPrefix = monster + " hits with its ";
+    std::string weapon;
+    const auto monsterHit = [&](const std::string& row, std::string& number) {
+      std::string middle;
+      if (!cut(row, hitsPrefix, " damage!", middle)) return false;
+      const std::size_t at = middle.rfind(" for ");
+      if (at == std::string::npos || at == 0) return false;
+      number = middle.substr(at + 5);
+      return weapon.empty() || middle.substr(0, at) == weapon;
+    };
     const std::string misses = monster + " misses!";
     for (int exchange = 1; exchange <= 60; ++exchange) {
       // The fight screen, which saves the character first.
@@ -146,7 +131,7 @@ class DayOfFights : public Journey {
       game.type("a");
       std::string number;
       ASSERT_TRUE(game.waitUntil([&](const std::vector<std::string>& rows) {
-        return rows[3] == misses || (cut(rows[3], hitsPrefix, " damage!", number) &&
+        return rows[3] == misses || (monsterHit(rows[3], number) &&
                                      (rows[2] == "You miss!" || rows[2].rfind("You hit with your", 0) == 0));
       })) << game.pane();
       const std::vector<std::string> report = game.rows();
@@ -154,7 +139,8 @@ class DayOfFights : public Journey {
       bool heroHit = false;
       if (!unreported) {
         // The long form: both strikes reported.
-        ASSERT_TRUE(cut(report[3], hitsPrefix, " damage!", number));
+        ASSERT_TRUE(monsterHit(report[3], number)) << game.pane();
+        if (weapon.empty()) weapon = report[3].substr(hitsPrefix.size(), report[3].rfind(" for ") - hitsPrefix.size());
         const long long taken = std::atoll(number.c_str());
         EXPECT_TRUE(taken >= monsterLeast && taken <= monsterMost) << game.pane();
         if (report[2] != "You miss!") {

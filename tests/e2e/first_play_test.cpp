@@ -82,7 +82,7 @@ TEST_F(FirstPlay, CreationTheTownSquareAndQuitting) {
   game.type("y");
   ASSERT_TRUE(game.waitFor("<MORE>")) << game.pane();
   const std::vector<std::string> weather = game.rows();
-  EXPECT_TRUE(oneOf(kWeatherTexts, weather[4])) << game.pane();
+  EXPECT_TRUE(isWeatherText(weather[4])) << game.pane();
   EXPECT_TRUE(rowsAre(weather, {"", "", " Today's Weather", kShortSeparator, weather[4], "", placed({{40, "<MORE>"}})}));
 
   // The new character is on disk before the weather is shown.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/catalog_lines.h"
+#include "game/catalogs.h"
 #include "journey.h"
 
 namespace e2e {
@@ -126,15 +126,14 @@ TEST_F(Inn, TheConversationsTheNoticeAndThePriceListsWriteNothing) {
   const struct {
     const char* key;
     const char* title;
-    const std::array<std::string, 15>* lines;
-  } lists[] = {{"1", " Weapon List ", &game::testing::kWeaponLines},
-               {"2", " Armor List ", &game::testing::kArmorLines}};
+    const game::Catalog* catalog;  // its lines are pinned by the shop's unit test
+  } lists[] = {{"1", " Weapon List ", &game::weaponCatalog}, {"2", " Armor List ", &game::armorCatalog}};
   for (const auto& list : lists) {
     SCOPED_TRACE(list.title);
     game.type(list.key);
     const std::string title = list.title;
     std::vector<std::string> expected = {"", "", title.substr(0, title.size() - 1), kLongSeparator};
-    expected.insert(expected.end(), list.lines->begin(), list.lines->end());
+    for (const game::CatalogItem& item : *list.catalog) expected.emplace_back(item.menuLine);
     ASSERT_TRUE(game.waitForScreen(withMoreAt(expected, 20))) << game.pane();
     EXPECT_TRUE(withPane(titleBarIs(game.cells(), title, 10, 75), game));
     for (int row = 5; row <= 20; ++row) EXPECT_TRUE(inColour(game.cells(), row, 1, 80, 10));

@@ -101,7 +101,7 @@ FolderStamps Journey::stamps() const {
 
 void Journey::enterTown(const TmuxSession& game, const SavedCharacter& character) {
   ASSERT_TRUE(game.waitUntil([](const std::vector<std::string>& rows) {
-    return rows[2] == " Today's Weather" && oneOf(kWeatherTexts, rows[4]) && from(rows, 7, 40) == "<MORE>";
+    return rows[2] == " Today's Weather" && isWeatherText(rows[4]) && from(rows, 7, 40) == "<MORE>";
   })) << game.pane();
   const std::vector<std::string> weather = game.rows();
   EXPECT_TRUE(
@@ -129,7 +129,7 @@ void Journey::awaitTownSquare(const TmuxSession& game, const std::string& name) 
   })) << game.pane();
   if (greeting.empty()) {
     greeting = game.rows()[4];
-    EXPECT_TRUE(oneOf(kGreetings, greeting)) << game.pane();
+    EXPECT_TRUE(isGreeting(greeting)) << game.pane();
   }
   ASSERT_TRUE(game.waitForScreen(townSquareRows(greeting, name)));
   const std::vector<PaneRow> colours = game.cells();

@@ -5,15 +5,24 @@
 
 namespace e2e {
 
-const std::vector<std::string> kWeatherTexts = {
-    "It is Hot today.",    "It is Sunny today.",  "It is Muggy today.", "It is Damp today.",  "It is Rainy today.",
-    "It is Cloudy today.", "It is Chilly today.", "It is Fair today.",  "It is Windy today.",
-};
-const std::vector<std::string> kGreetings = {
-    "The streets are very crowded today. Where do you want to go?",
-    "The town is deathly quiet today. Where do you want to go?",
-    "Today seems like a normal day. Where do you want to go?",
-};
+// The weather and the greeting come from the clock; the game's unit tests
+// and the golden replays pin each text, so a journey checks their form.
+bool isWeatherText(const std::string& row) {
+  const std::string head = "It is ";
+  const std::string tail = " today.";
+  if (row.size() <= head.size() + tail.size() || row.compare(0, head.size(), head) != 0 ||
+      row.compare(row.size() - tail.size(), tail.size(), tail) != 0) {
+    return false;
+  }
+  const std::string word = row.substr(head.size(), row.size() - head.size() - tail.size());
+  return word.find(' ') == std::string::npos;
+}
+
+bool isGreeting(const std::string& row) {
+  const std::string tail = ". Where do you want to go?";
+  return row.size() > tail.size() && row.compare(row.size() - tail.size(), tail.size(), tail) == 0;
+}
+
 const std::vector<std::string> kFarewells = {
     "The black thing inside your soul rejoices...",
     "The very trees seem to moan as you leave...",

@@ -18,8 +18,11 @@ namespace e2e {
 inline const std::string kShortSeparator = "-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-";
 inline const std::string kLongSeparator = "-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-";
 
-extern const std::vector<std::string> kWeatherTexts;
-extern const std::vector<std::string> kGreetings;
+// A row of the weather screen's kind ("It is Hot today.") and of the town
+// square's greeting.
+bool isWeatherText(const std::string& row);
+bool isGreeting(const std::string& row);
+
 extern const std::vector<std::string> kFarewells;
 
 bool oneOf(const std::vector<std::string>& texts, const std::string& text);

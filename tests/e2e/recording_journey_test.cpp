@@ -71,6 +71,11 @@ TEST_F(Recording, AReplayPlaysAtItsPaceAndQLeavesIt) {
   {
     TmuxSession game(folder.path(), withOption("--record", recording));
     ASSERT_TRUE(game.started());
+    // The player reads the weather for three seconds, so that the replay
+    // shows it that long: a screen the replay shows only for a moment could
+    // come and go between two looks at the pane on a busy machine.
+    ASSERT_TRUE(game.waitFor("Today's Weather")) << game.pane();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
     ASSERT_NO_FATAL_FAILURE(enterTown(game, hero));
     std::this_thread::sleep_for(std::chrono::seconds(3));  // the player looks around
     ASSERT_NO_FATAL_FAILURE(quit(game));
@@ -95,6 +100,7 @@ TEST_F(Recording, AReplayPlaysAtItsPaceAndQLeavesIt) {
   TmuxSession left(empty.path(), withOption("--replay", recording));
   ASSERT_TRUE(left.started());
   ASSERT_TRUE(left.waitFor("Today's Weather")) << left.pane();
+  // Played out, the replay would last six seconds more.
   left.type("q");
   EXPECT_EQ(left.waitForExit(std::chrono::milliseconds(3000)), 0) << left.pane();
 }

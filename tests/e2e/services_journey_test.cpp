@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/catalog_lines.h"
+#include "game/catalogs.h"
 #include "journey.h"
 
 namespace e2e {
@@ -24,7 +24,7 @@ struct Shop {
   const char* buyLabel;
   const char* sellLabel;
   const char* refusal;
-  const std::array<std::string, 15>* catalog;
+  const game::Catalog* catalog;  // its lines are pinned by the shop's unit test
   std::string SavedCharacter::*held;
   long long SavedCharacter::*value;  // attack or defense
   long long SavedCharacter::*base;   // strength or armor class
@@ -46,7 +46,7 @@ const Shop kShops[] = {
      "(B)uy a weapon",
      "(S)ell your weapon",
      "The man refuses to sell you a weapon",
-     &game::testing::kWeaponLines,
+     &game::weaponCatalog,
      &SavedCharacter::weapon,
      &SavedCharacter::attack,
      &SavedCharacter::strength,
@@ -66,7 +66,7 @@ const Shop kShops[] = {
      "(B)uy some armor",
      "(S)ell your armor",
      "The woman refuses to sell you any armor",
-     &game::testing::kArmorLines,
+     &game::armorCatalog,
      &SavedCharacter::armor,
      &SavedCharacter::defense,
      &SavedCharacter::armorClass,
@@ -261,7 +261,7 @@ class Services : public Journey {
     // and bonus; then row B bought.
     game.type("b");
     std::vector<std::string> catalog = {"", ""};
-    catalog.insert(catalog.end(), shop.catalog->begin(), shop.catalog->end());
+    for (const game::CatalogItem& item : *shop.catalog) catalog.emplace_back(item.menuLine);
     catalog.insert(catalog.end(),
                    {"", "", "You have " + n(hero.gold) + " gold.", "Which one do you want? (X to exit)"});
     ASSERT_TRUE(game.waitForScreen(catalog)) << game.pane();

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "catalog_lines.h"
+#include "game/catalogs.h"
 #include "game/price_lists.h"
 #include "game_fixture.h"
 
@@ -19,13 +19,13 @@ const std::string kLongSeparator = "-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=-=
 struct ListCase {
   ScreenId list;
   std::string title;
-  const std::array<std::string, 15>* lines;
+  const Catalog* catalog;  // the shop's, whose catalog screen shop_test pins line for line
 };
 
 TEST_F(PriceListsTest, AnyKeyLeavesEitherListAndNoFileIsWritten) {
   const std::vector<ListCase> lists{
-      {ScreenId::WeaponList, " Weapon List", &kWeaponLines},
-      {ScreenId::ArmorList, " Armor List", &kArmorLines},
+      {ScreenId::WeaponList, " Weapon List", &weaponCatalog},
+      {ScreenId::ArmorList, " Armor List", &armorCatalog},
   };
   const std::vector<console::KeyText> keys{"z", "1", "\r", "\x1b", console::extendedKey(console::scan::kDown)};
   game.character = wanderer();
@@ -40,7 +40,7 @@ TEST_F(PriceListsTest, AnyKeyLeavesEitherListAndNoFileIsWritten) {
       EXPECT_EQ(row(2), "");
       EXPECT_EQ(row(3), list.title);
       EXPECT_EQ(row(4), kLongSeparator);
-      for (int i = 0; i < 15; ++i) EXPECT_EQ(row(5 + i), (*list.lines)[static_cast<std::size_t>(i)]);
+      for (int i = 0; i < 15; ++i) EXPECT_EQ(row(5 + i), (*list.catalog)[static_cast<std::size_t>(i)].menuLine);
       EXPECT_EQ(row(20), std::string(39, ' ') + "<MORE>");
       EXPECT_EQ(row(21), "");
       EXPECT_EQ(console.screen().at(5, 1).foreground, 10);
@@ -60,9 +60,9 @@ TEST_F(PriceListsTest, TheTownSquaresHiddenKeysOpenTheLists) {
   const auto& screens = device.recordedScreens();
   ASSERT_GE(screens.size(), 4u);
   EXPECT_EQ(screens[1].rowText(3).substr(0, 13), " Weapon List ");
-  EXPECT_EQ(screens[1].rowText(5).substr(0, 37), kWeaponLines[0]);
+  EXPECT_EQ(screens[1].rowText(5).substr(0, 37), "A) Stick..........................500");
   EXPECT_EQ(screens[3].rowText(3).substr(0, 12), " Armor List ");
-  EXPECT_EQ(screens[3].rowText(19).substr(0, 37), kArmorLines[14]);
+  EXPECT_EQ(screens[3].rowText(19).substr(0, 37), "O) StormArmor...............5,000,000");
   EXPECT_EQ(row(3), " Town Square");
   EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }

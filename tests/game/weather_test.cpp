@@ -1,24 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
+#include <string>
+#include <string_view>
 
 #include "game/weather.h"
 #include "game_fixture.h"
 
 namespace game::testing {
 namespace {
-
-constexpr std::string_view kWeather[] = {
-    "It is Hot today.",    "It is Sunny today.", "It is Muggy today.", "It is Damp today.",  "It is Rainy today.",
-    "It is Cloudy today.", "It is Chilly today.", "It is Fair today.",  "It is Windy today.",
-};
-
-constexpr std::string_view kGreetings[] = {
-    "The streets are very crowded today. Where do you want to go?",
-    "The town is deathly quiet today. Where do you want to go?",
-    "Today seems like a normal day. Where do you want to go?",
-};
 
 class WeatherTest : public GameFixture {
  protected:
@@ -36,8 +26,8 @@ TEST_F(WeatherTest, LoadsTheCharacterAndShowsTheWeather) {
 
   ASSERT_EQ(device.recordedScreens().size(), 1U);
   const console::Screen& shown = device.recordedScreens()[0];
-  const std::string weather = shown.rowText(5).substr(0, shown.rowText(5).find_last_not_of(' ') + 1);
-  EXPECT_NE(std::find(std::begin(kWeather), std::end(kWeather), weather), std::end(kWeather)) << weather;
+  // The fixture's clock, noon, draws the fifth weather.
+  const std::string weather = "It is Rainy today.";
   const std::vector<std::string> rows = {
       "", "", " Today's Weather ", std::string(kShortSeparator), weather, "", placed({{40, "<MORE>"}}),
   };
@@ -48,42 +38,54 @@ TEST_F(WeatherTest, LoadsTheCharacterAndShowsTheWeather) {
 }
 
 TEST_F(WeatherTest, EachWeatherCanBeDrawn) {
-  for (int draw = 1; draw <= 9; ++draw) {
-    SCOPED_TRACE(draw);
-    const int at = findClock([&](ReferenceDraws& r, int h) { return r.draw(9, h) == draw; });
-    ASSERT_GE(at, 0);
-    // A fresh console, so that its generator starts as the reference did.
-    console::FakeClock fixedClock{at};
+  // A clock (hundredths since midnight) that draws each weather of the nine.
+  const struct {
+    int clock;
+    std::string_view weather;
+  } cases[] = {
+      {2, "It is Hot today."},    {3, "It is Sunny today."},  {4, "It is Muggy today."},
+      {14, "It is Damp today."},  {8, "It is Rainy today."},  {5, "It is Cloudy today."},
+      {0, "It is Chilly today."}, {1, "It is Fair today."},   {6, "It is Windy today."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.clock);
+    // A fresh console, so that its generator starts anew.
+    console::FakeClock fixedClock{c.clock};
     console::ScriptedDevice keys{&fixedClock};
     console::Console fresh{keys, fixedClock};
     Game start{fresh, files};
     keys.type("x");
     EXPECT_EQ(screenFunction(ScreenId::WeatherScreen)(start), ScreenId::StatsScreen);
-    EXPECT_EQ(fresh.screen().rowText(5).substr(0, kWeather[draw - 1].size() + 1), std::string(kWeather[draw - 1]) + " ");
+    EXPECT_EQ(fresh.screen().rowText(5).substr(0, c.weather.size() + 1), std::string(c.weather) + " ");
   }
 }
 
 TEST_F(WeatherTest, TheGreetingIsDrawnAfterTheKey) {
   // Each key moves the clock on; the greeting's draw is seeded from the time
-  // the key came, not from the time the weather was drawn.
+  // the key came, not from the time the weather was drawn. At each of these
+  // clocks a key 37 hundredths later draws the greeting shown, and a key at
+  // once would draw another.
   constexpr int kStep = 37;  // hundredths per key
-  for (int greeting = 1; greeting <= 3; ++greeting) {
-    SCOPED_TRACE(greeting);
-    const int at = findClock([&](ReferenceDraws& r, int h) {
-      ReferenceDraws unchanged = r;
-      r.draw(9, h);
-      unchanged.draw(9, h);
-      return r.draw(3, h + kStep) == greeting && unchanged.draw(3, h) != greeting;
-    });
-    ASSERT_GE(at, 0);
-    console::FakeClock movingClock{at};
-    console::ScriptedDevice keys{&movingClock};
-    keys.setTimePerKey(std::chrono::milliseconds(kStep * 10));
-    console::Console fresh{keys, movingClock};
-    Game start{fresh, files};
-    keys.type("x");
-    screenFunction(ScreenId::WeatherScreen)(start);
-    EXPECT_EQ(start.run.townGreeting, kGreetings[greeting - 1]);
+  const struct {
+    int clock;
+    std::string_view greeting;
+  } cases[] = {
+      {2, "The streets are very crowded today. Where do you want to go?"},
+      {13, "The town is deathly quiet today. Where do you want to go?"},
+      {3, "Today seems like a normal day. Where do you want to go?"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.clock);
+    for (const int perKey : {kStep, 0}) {
+      console::FakeClock movingClock{c.clock};
+      console::ScriptedDevice keys{&movingClock};
+      keys.setTimePerKey(std::chrono::milliseconds(perKey * 10));
+      console::Console fresh{keys, movingClock};
+      Game start{fresh, files};
+      keys.type("x");
+      screenFunction(ScreenId::WeatherScreen)(start);
+      EXPECT_EQ(start.run.townGreeting == c.greeting, perKey == kStep) << start.run.townGreeting;
+    }
   }
 }
 
@@ -97,7 +99,8 @@ TEST_F(WeatherTest, EveryStartShowsTheWeatherThenTheStatsThenTheSquare) {
   EXPECT_EQ(seen[1].rowText(3).substr(0, 18), " Wanderer's Stats ");
   EXPECT_EQ(row(3), " Town Square");
   EXPECT_EQ(row(5), game.run.townGreeting);
-  EXPECT_NE(std::find(std::begin(kGreetings), std::end(kGreetings), game.run.townGreeting), std::end(kGreetings));
+  // Noon, and no time passes for a key: the second greeting.
+  EXPECT_EQ(game.run.townGreeting, "The town is deathly quiet today. Where do you want to go?");
 }
 
 TEST_F(WeatherTest, AMissingCharacterFileStopsBeforeAnythingIsDrawn) {

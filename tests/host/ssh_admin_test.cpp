@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "e2e/new_game_folder.h"
+#include "support/temporary_folder.h"
 #include "ssh_host.h"
 
 namespace e2e {
@@ -84,7 +85,7 @@ TEST_F(SshAdmin, RefusesBadNamesDuplicatesAndFilesThatAreNotOnePublicKey) {
     std::ofstream(path, std::ios::binary) << bytes;
     return path.string();
   };
-  const std::string badName = "mossglen-players: a player's name is made of letters, digits, _ and - only.\n";
+  const std::string badName = "mossglen-players: a name is 1 to 32 of a-z, 0-9, _ and -, starting with a-z or 0-9.\n";
   struct Refusal {
     std::string name;
     std::string keyFile;
@@ -100,7 +101,9 @@ TEST_F(SshAdmin, RefusesBadNamesDuplicatesAndFilesThatAreNotOnePublicKey) {
       {"a;id", other, badName},
       {"$(id)", other, badName},
       {"caf\xc3\xa9", other, badName},
-      {std::string(33, 'a'), other, "mossglen-players: a player's name has at most 32 characters.\n"},
+      {std::string(33, 'a'), other, badName},
+      {"Alice", other, badName},
+      {"_alice", other, badName},
       {"alice", other, "mossglen-players: there is already a player named alice.\n"},
       {"bob", aliceKey, "mossglen-players: this key is already on a line of " + host.keys().string() + " (player alice).\n"},
       {"bob", otherPrivate, "mossglen-players: the key file must hold exactly one public key.\n"},
@@ -209,6 +212,40 @@ TEST_F(SshAdmin, TheSnippetGivesTheGameAccountATerminalAndNothingElse) {
   const std::string someone = settings("someone");
   EXPECT_NE(someone.find("\nx11forwarding yes\n"), std::string::npos) << someone;
   EXPECT_NE(someone.find("\nmaxsessions 10\n"), std::string::npos) << someone;
+}
+
+// The admin command as a command, needing no sshd: its help and version on
+// standard output, and a clear word when ssh-keygen, which checks each key
+// file, is not installed.
+TEST(AdminCommand, ShowsItsHelpAndVersionAndNamesAMissingSshKeygen) {
+  const char* folder = std::getenv("MOSSGLEN_HOST_DIR");
+  if (folder == nullptr) GTEST_SKIP() << "MOSSGLEN_HOST_DIR is not set";
+  const std::string command = shellQuote((std::filesystem::path(folder) / "mossglen-players").string());
+  // Standard output only: what goes to standard error is dropped.
+  CommandResult result = runCommand("{ " + command + " --help 2>/dev/null; }");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output.rfind("usage: mossglen-players ", 0), 0U) << result.output;
+  EXPECT_NE(result.output.find("\nMore in mossglen-players(8).\n"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find("\nReport bugs to: "), std::string::npos) << result.output;
+  result = runCommand("{ " + command + " --version 2>/dev/null; }");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.output.rfind("mossglen-players (Mossglen) " MOSSGLEN_VERSION "\nCopyright (C) 2026 ", 0), 0U)
+      << result.output;
+  // A wrong line still goes to standard error, with status 2.
+  result = runCommand("{ " + command + " --frobnicate 2>/dev/null; }");
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.output, "");
+
+  // A PATH without ssh-keygen (nor anything else): refused before the key
+  // file or the keys are looked at.
+  support::TemporaryFolder scratch("mossglen-admin-");
+  std::ofstream(scratch.path() / "alice.pub") << "ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIDs alice\n";
+  result = runCommand("env PATH=" + shellQuote((scratch.path() / "empty").string()) + " " + command +
+                      " --keys=" + shellQuote((scratch.path() / "authorized_keys").string()) + " --players=/srv/players" +
+                      " add alice " + shellQuote((scratch.path() / "alice.pub").string()));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output, "mossglen-players: ssh-keygen is missing: it checks the key file (install openssh-client).\n");
+  EXPECT_FALSE(std::filesystem::exists(scratch.path() / "authorized_keys"));
 }
 
 }  // namespace

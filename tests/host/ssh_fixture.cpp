@@ -4,6 +4,7 @@ namespace e2e {
 
 void SshTest::SetUp() {
   if (const std::string missing = sshHostMissing(); !missing.empty()) GTEST_SKIP() << "missing: " << missing;
+  if (const std::string cause = sshHostCannotRun(); !cause.empty()) FAIL() << cause;
   ASSERT_TRUE(host.start()) << host.error();
 }
 
@@ -20,7 +21,7 @@ std::filesystem::path SshTest::playerWith(const std::string& name, const SavedCh
 
 void SshTest::enterTown(const TmuxSession& game, const SavedCharacter& character) const {
   ASSERT_TRUE(game.waitUntil([](const std::vector<std::string>& rows) {
-    return rows[2] == " Today's Weather" && oneOf(kWeatherTexts, rows[4]) && from(rows, 7, 40) == "<MORE>";
+    return rows[2] == " Today's Weather" && isWeatherText(rows[4]) && from(rows, 7, 40) == "<MORE>";
   })) << game.pane();
   game.type(" ");
   ASSERT_TRUE(game.waitForScreen(statsRows(character))) << game.pane();

@@ -1,5 +1,7 @@
 #include "ssh_host.h"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <sys/socket.h>
@@ -10,9 +12,11 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -106,6 +110,28 @@ std::string sshHostMissing() {
   if (gameProgram().empty()) missing += std::string(missing.empty() ? "" : ", ") + "the game (MOSSGLEN_BINARY)";
   if (hostScripts().empty()) missing += std::string(missing.empty() ? "" : ", ") + "the host scripts (MOSSGLEN_HOST_DIR)";
   return missing;
+}
+
+std::string sshHostCannotRun() {
+  // sshd gives each session's pseudo-terminal to the player, in the group
+  // tty (when there is one), as OpenSSH's pty_setowner does, and ends the
+  // session when it cannot. Root always can; another user only when the
+  // system already makes new ones so (devpts mounted with gid=5) or the user
+  // is in that group. The same chown on a pty of our own tells beforehand.
+  if (::geteuid() == 0) return "";
+  const group* tty = ::getgrnam("tty");
+  const int primary = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (primary < 0) return std::string("no pseudo-terminal can be opened: ") + std::strerror(errno);
+  std::string cause;
+  const char* name = ::grantpt(primary) == 0 && ::unlockpt(primary) == 0 ? ::ptsname(primary) : nullptr;
+  if (name == nullptr) {
+    cause = std::string("no pseudo-terminal can be opened: ") + std::strerror(errno);
+  } else if (::chown(name, ::getuid(), tty != nullptr ? tty->gr_gid : ::getgid()) != 0) {
+    cause = std::string("sshd, run as this user, cannot give a pseudo-terminal to the group tty (chown ") + name +
+            ": " + std::strerror(errno) + "): run the SSH tests as root, or mount devpts with gid=5,mode=620";
+  }
+  ::close(primary);
+  return cause;
 }
 
 std::vector<pid_t> descendantsOf(pid_t ancestor) {

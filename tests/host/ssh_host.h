@@ -24,6 +24,10 @@ namespace e2e {
 
 // The programs a host needs; "" when all are there, else what is missing.
 std::string sshHostMissing();
+// Why sshd could not hand a player a terminal on this machine, in one line;
+// "" when it can. Checked first, so that such a test fails at once with the
+// cause rather than after its waits for screens run out.
+std::string sshHostCannotRun();
 
 // A port of 127.0.0.1 that nothing listens on now, as the system hands one
 // out; 0 when none came.

@@ -55,7 +55,7 @@ TEST_F(SshPlay, ANewPlayerCreatesACharacterInTheirFolderAndFindsItNextTime) {
   TmuxSession second(host.folder(), host.ssh(key));
   ASSERT_TRUE(second.started());
   ASSERT_TRUE(second.waitUntil([](const std::vector<std::string>& rows) {
-    return rows[2] == " Today's Weather" && oneOf(kWeatherTexts, rows[4]);
+    return rows[2] == " Today's Weather" && isWeatherText(rows[4]);
   })) << second.pane();
   showEvidence("The second connection: the weather", second.pane());
   second.type(" ");

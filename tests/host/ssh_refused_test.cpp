@@ -23,7 +23,7 @@ namespace e2e {
 namespace {
 
 constexpr const char* kNeedsTerminal = "mossglen host: the game needs a terminal (ssh -t, or no command).";
-constexpr const char* kBadName = "mossglen host: this key's player name is not one of letters, digits, _ and -.";
+constexpr const char* kBadName = "mossglen host: a name is 1 to 32 of a-z, 0-9, _ and -, starting with a-z or 0-9.";
 
 // The pane's lines that are not blank, joined by " / ".
 std::string seen(const TmuxSession& session) {
@@ -281,6 +281,8 @@ TEST_F(SshRefused, AKeyLineWhoseNameIsNotAPlainNameStartsNothing) {
       {"a key line whose name is empty", "\\\"\\\""},
       {"a key line with a name of 33 characters", std::string(33, 'a')},
       {"a key line whose name starts with -", "-x"},
+      {"a key line whose name starts with _", "_x"},
+      {"a key line whose name has a capital", "Alice"},
   };
   for (const BadLine& line : lines) {
     SCOPED_TRACE(line.what);
@@ -293,7 +295,7 @@ TEST_F(SshRefused, AKeyLineWhoseNameIsNotAPlainNameStartsNothing) {
     TmuxSession client(host.folder(), host.ssh(badKey));
     ASSERT_TRUE(client.started());
     EXPECT_EQ(client.waitForExit(), 1) << client.pane();
-    EXPECT_TRUE(shows(client, std::string(line.name).size() == 33 ? "longer than 32 characters" : kBadName));
+    EXPECT_TRUE(shows(client, kBadName));
     showEvidence(line.what, seen(client));
     expectNothingOutsideAlicesFolder();
     EXPECT_FALSE(std::filesystem::exists(host.folder() / "escape"));

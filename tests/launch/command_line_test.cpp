@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "support/temporary_folder.h"
 
 namespace launch {
 namespace {
@@ -42,6 +46,15 @@ TEST(CommandLine, ReadsEachOptionInEveryGnuSpelling) {
       {.arguments = {"--replay=t/g.rec"}, .recording = Options::Recording{Mode::Replay, "t/g.rec"}},
       {.arguments = {"--check", "g.rec"}, .recording = Options::Recording{Mode::Check, "g.rec"}},
       {.arguments = {"--watch=/tmp/w"}, .recording = Options::Recording{Mode::Watch, "/tmp/w"}},
+      // A prefix that starts one option only stands for it, as getopt_long takes it.
+      {.arguments = {"--h"}, .help = true},
+      {.arguments = {"--vers"}, .version = true},
+      {.arguments = {"--fold=x"}, .folder = "x"},
+      {.arguments = {"--f", "x"}, .folder = "x"},
+      {.arguments = {"--def"}, .defaultFolder = true},
+      {.arguments = {"--rec", "d.rec"}, .recording = Options::Recording{Mode::Record, "d.rec"}},
+      {.arguments = {"--repl=g.rec"}, .recording = Options::Recording{Mode::Replay, "g.rec"}},
+      {.arguments = {"--c=g.rec"}, .recording = Options::Recording{Mode::Check, "g.rec"}},
   };
   for (const Accepted& c : cases) {
     const ParsedCommandLine parsed = parse(c.arguments);
@@ -65,8 +78,15 @@ TEST(CommandLine, RefusesALineItCannotReadAndSaysWhy) {
       {{"play"}, "unexpected argument 'play'"},
       {{"-"}, "unexpected argument '-'"},
       {{"-h"}, "unknown option '-h'"},
-      {{"--fold=x"}, "unknown option '--fold'"},
       {{"--helpme"}, "unknown option '--helpme'"},
+      {{"--folders=x"}, "unknown option '--folders'"},
+      {{"--=x"}, "unknown option '--'"},
+      {{"--re=x"}, "option '--re' is ambiguous; possibilities: '--record' '--replay'"},
+      {{"--r", "x"}, "option '--r' is ambiguous; possibilities: '--record' '--replay'"},
+      // A shortened option is named in full in what is said about it.
+      {{"--he=yes"}, "--help takes no value"},
+      {{"--fol"}, "--folder needs a value"},
+      {{"--w="}, "--watch needs the name of a recording (--watch=FILE)"},
       {{"--"}, ""},
       {{"--", "--help"}, "unexpected argument '--help'"},
       {{"--help=yes"}, "--help takes no value"},
@@ -94,17 +114,50 @@ TEST(CommandLine, RefusesALineItCannotReadAndSaysWhy) {
   }
 }
 
-TEST(CommandLine, TheHelpShowsTheUsageEveryOptionAndWhereTheNewGameIsInstalled) {
-  const std::string& help = helpText();
+TEST(CommandLine, TheHelpShowsTheUsageEveryOptionTheNewGameAndWhereToReportBugs) {
+  const std::string help = helpText("/opt/games/share/mossglen");
   EXPECT_NE(help.find(usageText()), std::string::npos);
   for (const char* option : {"--folder=DIR", "--default-folder", "--record=FILE", "--replay=FILE", "--check=FILE",
                              "--watch=FILE", "--help", "--version", "$XDG_DATA_HOME/mossglen",
-                             "~/.local/share/mossglen", MOSSGLEN_DATA_PATH})
+                             "~/.local/share/mossglen", "\n  /opt/games/share/mossglen\n"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
+  // It ends, as GNU commands do, with where to report bugs and the home page.
+  const std::string tail = "\n\nReport bugs to: " MOSSGLEN_BUG_ADDRESS "\nMossglen home page: <" MOSSGLEN_HOMEPAGE ">\n";
+  ASSERT_GT(help.size(), tail.size());
+  EXPECT_EQ(help.substr(help.size() - tail.size()), tail);
   // Every line fits an 80-column terminal.
   std::size_t start = 0;
   for (std::size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)
     EXPECT_LE(end - start, 79U) << help.substr(start, end - start);
+}
+
+TEST(CommandLine, TheVersionNamesTheCopyrightAndTheLicence) {
+  EXPECT_EQ(versionText(),
+            "mossglen " MOSSGLEN_VERSION "\n"
+            "Copyright (C) 2026 The Mossglen developers\n"
+            "Licence: MIT (Expat) <https://opensource.org/license/mit>\n"
+            "This is free software: you are free to change and redistribute it.\n"
+            "There is NO WARRANTY, to the extent permitted by law.\n");
+}
+
+// The installed layout: PREFIX/games/mossglen and the pair in
+// PREFIX/share/games/mossglen, whatever the prefix.
+TEST(CommandLine, TheNewGameIsFoundFromWhereTheProgramIsInstalled) {
+  support::TemporaryFolder prefix("mossglen-prefix-");
+  const std::filesystem::path program = prefix.path() / "bin/mossglen";
+  const std::filesystem::path beside = (program.parent_path() / MOSSGLEN_DATA_FROM_PROGRAM).lexically_normal();
+  // Nothing there, or only half the pair: the configured folder.
+  EXPECT_EQ(newGameFolder(program), MOSSGLEN_DATA_PATH);
+  EXPECT_EQ(newGameFolder(""), MOSSGLEN_DATA_PATH);
+  std::filesystem::create_directories(beside);
+  std::ofstream(beside / "PSAV.DAT") << "0\r\n";
+  EXPECT_EQ(newGameFolder(program), MOSSGLEN_DATA_PATH);
+  std::filesystem::create_directory(beside / "TIME.DAT");
+  EXPECT_EQ(newGameFolder(program), MOSSGLEN_DATA_PATH) << "a folder is not the file";
+  std::filesystem::remove(beside / "TIME.DAT");
+  std::ofstream(beside / "TIME.DAT") << "12-24-2026\r\n";
+  EXPECT_EQ(newGameFolder(program), beside.string());
+  EXPECT_EQ(beside.string().rfind(prefix.path().string(), 0), 0U) << beside;
 }
 
 }  // namespace

@@ -111,7 +111,9 @@ TEST_F(Check, ASaveThatDiffersIsReportedWithItsLinesAndTheKeysBefore) {
 TEST_F(Check, AScreenThatDiffersIsReportedWithItsRows) {
   const Checked checked = checkEdited("screen", "Ya wanna play?", "Ya wanna stay?");
   EXPECT_EQ(checked.status, 1) << checked.out << checked.errors;
-  EXPECT_NE(checked.out.find("screen 1 (line 8 of the recording, 0.000 s in, after key 0) shows other rows:\n"
+  // The time in is the recorder's own, a millisecond or so on a busy machine.
+  EXPECT_NE(checked.out.find("screen 1 (line 8 of the recording, 0.00"), std::string::npos) << checked.out;
+  EXPECT_NE(checked.out.find(" s in, after key 0) shows other rows:\n"
                              "  row 10 recorded \"                   Ya wanna stay?\"\n"
                              "         replayed \"                   Ya wanna play?\"\n"),
             std::string::npos)

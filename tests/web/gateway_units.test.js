@@ -1,32 +1,40 @@
 // The gateway's parts on their own: the players file, the cookie, the
-// command line, the game's environment.
+// command line, the game's environment, the sign-up caps, the client's
+// address.
 'use strict';
 
 const assert = require('node:assert/strict');
 const { spawn, spawnSync } = require('node:child_process');
+const { EventEmitter } = require('node:events');
 const fs = require('node:fs');
 const path = require('node:path');
 const { test } = require('node:test');
 
-const { playerCookie, setPlayerCookie, clearPlayerCookie } = require('../../web/lib/cookies');
+const { ConnectionBounds } = require('../../web/lib/connection_bounds');
+const { playerCookie, setPlayerCookie } = require('../../web/lib/cookies');
 const { parseCommandLine } = require('../../web/lib/command_line');
 const { gameLaunch } = require('../../web/lib/game_launch');
-const { Players, hashToken } = require('../../web/lib/players');
+const { Players, hashToken, MAX_SESSIONS } = require('../../web/lib/players');
+const { SignUpCaps } = require('../../web/lib/sign_up');
 const { temporaryFolder } = require('./support/gateway_process');
 
 test('players: a token is shown once, stored only as its hash, and stops working when the player is removed', () => {
   const folder = temporaryFolder('mossglen-web-units-');
   try {
     const players = new Players(path.join(folder, 'state'));
-    const token = players.add('alice');
-    assert.match(token, /^[A-Za-z0-9_-]{43}$/);
+    const link = players.add('alice');
+    assert.match(link, /^[A-Za-z0-9_-]{43}$/);
+    const { name, session: token } = players.useLink(link);
+    assert.equal(name, 'alice');
     const file = fs.readFileSync(players.file, 'utf8');
-    assert.ok(!file.includes(token), 'the token itself is not in the file');
-    assert.ok(file.includes(hashToken(token)));
+    for (const secret of [link, token]) {
+      assert.ok(!file.includes(secret), 'the token itself is not in the file');
+      assert.ok(file.includes(hashToken(secret)) || secret === link);
+    }
     assert.equal(fs.statSync(players.file).mode & 0o777, 0o600);
     assert.equal(fs.statSync(players.stateFolder).mode & 0o777, 0o700);
     assert.equal(players.nameOf(token), 'alice');
-    const other = players.add('bob');
+    const other = players.useLink(players.add('bob')).session;
     assert.notEqual(other, token);
     assert.deepEqual(players.names(), ['alice', 'bob']);
     assert.equal(players.folderOf('bob'), path.join(folder, 'state', 'games', 'bob'));
@@ -41,14 +49,59 @@ test('players: a token is shown once, stored only as its hash, and stops working
   }
 });
 
+test('players: a link is good for one exchange; a new link stops the old one and keeps the sessions', () => {
+  const folder = temporaryFolder('mossglen-web-units-');
+  try {
+    const players = new Players(folder);
+    const first = players.add('carol');
+    assert.equal(players.nameOf(first), null, 'a link is no session');
+    const { session } = players.useLink(first);
+    assert.equal(players.useLink(first), null, 'used up');
+    assert.equal(players.nameOfLink(first), null);
+    const second = players.newLink('carol');
+    const third = players.newLink('carol');
+    assert.equal(players.useLink(second), null, 'replaced by the third');
+    const later = players.useLink(third).session;
+    assert.deepEqual([players.nameOf(session), players.nameOf(later)], ['carol', 'carol']);
+    assert.throws(() => players.newLink('nobody'), /there is no player named nobody/);
+    // Each exchange adds a session; the oldest go beyond the bound.
+    const sessions = [];
+    for (let i = 0; i < MAX_SESSIONS + 2; i += 1) sessions.push(players.useLink(players.newLink('carol')).session);
+    assert.equal(players.nameOf(session), null);
+    assert.deepEqual(sessions.slice(-MAX_SESSIONS).map((each) => players.nameOf(each)), Array(MAX_SESSIONS).fill('carol'));
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+});
+
+test('players: a token of a players file from before links were used up is a session, and a link once', () => {
+  const folder = temporaryFolder('mossglen-web-units-');
+  try {
+    const players = new Players(folder);
+    const legacy = 'L'.repeat(43);
+    fs.writeFileSync(players.file, JSON.stringify({ players: { dave: { tokenHash: hashToken(legacy), added: '2026-01-01T00:00:00.000Z' } } }));
+    assert.equal(players.nameOf(legacy), 'dave', 'the cookies browsers hold go on working');
+    const { session } = players.useLink(legacy);
+    assert.equal(players.useLink(legacy), null);
+    assert.deepEqual([players.nameOf(legacy), players.nameOf(session)], ['dave', 'dave']);
+    players.newLink('dave');
+    assert.deepEqual([players.nameOf(legacy), players.nameOf(session)], [null, 'dave'], 'a new link ends the old token as a session too');
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+});
+
 test('players: names that could leave the games folder or read badly are refused; odd tokens match nobody', () => {
   const folder = temporaryFolder('mossglen-web-units-');
   try {
     const players = new Players(folder);
-    for (const name of ['', '..', '../x', 'a/b', '.hidden', 'Alice', 'a b', 'x'.repeat(33), '-dash', 'é']) {
-      assert.throws(() => players.add(name), /a player's name is/, JSON.stringify(name));
+    // The same refusal as the SSH host's (host/mossglen-check-name).
+    const refusal = "a name is 1 to 32 of a-z, 0-9, _ and -, starting with a-z or 0-9.";
+    for (const name of ['', '..', '../x', 'a/b', '.hidden', 'Alice', '_x', 'a b', 'x'.repeat(33), '-dash', 'é', 'a\0b', 'a\nb']) {
+      assert.throws(() => players.add(name), { message: refusal }, JSON.stringify(name));
     }
     players.add('ok_name-1');
+    players.add('x'.repeat(32));
     for (const token of [undefined, null, '', 'short', 'A'.repeat(44), `${'A'.repeat(42)}=`, {}]) {
       assert.equal(players.nameOf(token), null, JSON.stringify(token));
     }
@@ -70,17 +123,20 @@ test('cookie: found among others, HttpOnly and SameSite=Strict, Secure behind TL
   for (const [header, expected] of cases) assert.equal(playerCookie(header), expected, String(header));
   assert.equal(setPlayerCookie('T', false), 'mossglen_player=T; Max-Age=31536000; Path=/; HttpOnly; SameSite=Strict');
   assert.equal(setPlayerCookie('T', true), 'mossglen_player=T; Max-Age=31536000; Path=/; HttpOnly; SameSite=Strict; Secure');
-  assert.equal(clearPlayerCookie(false), 'mossglen_player=; Max-Age=0; Path=/; HttpOnly; SameSite=Strict');
 });
 
 test('command line: commands, options and refusals', () => {
-  const serve = parseCommandLine(['serve', '--port=0', '--listen=::1', '--origin=https://games.example.org/path', '--state=/srv/x', '--max-per-player=1']);
+  const serve = parseCommandLine(['serve', '--port=0', '--listen=::1', '--origin=https://games.example.org/path', '--state=/srv/x', '--max-per-address=3',
+    '--trusted-proxy=127.0.0.1', '--trusted-proxy=::1', '--idle-seconds=4', '--ping-seconds=5']);
   assert.equal(serve.command, 'serve');
   assert.equal(serve.options.port, 0);
   assert.equal(serve.options.host, '::1');
   assert.deepEqual(serve.options.origins, ['https://games.example.org']);
   assert.equal(serve.options.stateFolder, '/srv/x');
-  assert.equal(serve.options.maxPerPlayer, 1);
+  assert.deepEqual([serve.options.maxPerAddress, serve.options.idleSeconds, serve.options.pingSeconds], [3, 4, 5]);
+  assert.deepEqual(serve.options.trustedProxies, ['127.0.0.1', '::1']);
+  assert.equal(parseCommandLine(['new-link', 'alice']).name, 'alice');
+  assert.equal(parseCommandLine(['serve', '--max-per-player=2']).options.maxPerPlayer, 2, 'an old command line still starts');
   assert.equal(parseCommandLine(['add-player', 'alice', '--url=https://g.example/']).options.url, 'https://g.example');
   for (const [argv, message] of [
     [[], /no command/],
@@ -89,6 +145,10 @@ test('command line: commands, options and refusals', () => {
     [['add-player'], /takes one NAME/],
     [['serve', '--port=eighty'], /--port takes a whole number/],
     [['serve', '--max-message-bytes=0'], /--max-message-bytes takes a whole number of at least 1/],
+    [['serve', '--idle-seconds=0'], /--idle-seconds takes a whole number of at least 1/],
+    [['serve', '--ping-seconds=0'], /--ping-seconds takes a whole number of at least 1/],
+    [['end-game'], /takes one NAME/],
+    [['playing', 'alice'], /takes no NAME/],
     [['serve', '--colour=on'], /unknown option --colour/],
     [['serve', '-p'], /unknown option -p/],
   ]) {
@@ -121,6 +181,21 @@ test('serve stops at the start when the game cannot be run', () => {
   }
 });
 
+test("a missing npm package is named with what installs it; node-pty's write queue is checked, not assumed", () => {
+  const { requirePackage } = require('../../web/lib/packages');
+  assert.throws(() => requirePackage('mossglen-no-such-package'), {
+    message:
+      'the npm package mossglen-no-such-package is not installed: run scripts/install-web-deps.sh, ' +
+      'which installs what web/package-lock.json pins into web/node_modules',
+  });
+  const { writeQueueOf, checkWriteQueue } = require('../../web/lib/game_session');
+  assert.doesNotThrow(checkWriteQueue);  // the node-pty the lock file pins has it
+  assert.deepEqual(writeQueueOf({ _writeStream: { _writeQueue: [] } }), []);
+  for (const renamed of [{}, { _writeStream: {} }, { _writeStream: { _writeQueue: 'not a queue' } }]) {
+    assert.throws(() => writeQueueOf(renamed), /^Error: node-pty [0-9.]+ has no write queue at _writeStream\._writeQueue, which the key limit reads; install the node-pty that web\/package-lock.json pins/);
+  }
+});
+
 test('players: admin commands run at the same moment each keep their change', async () => {
   const folder = temporaryFolder('mossglen-web-units-');
   try {
@@ -136,7 +211,7 @@ test('players: admin commands run at the same moment each keep their change', as
     const players = new Players(state);
     for (const { name, status, link } of await Promise.all(runs)) {
       assert.equal(status, 0, `add-player ${name}`);
-      assert.equal(players.nameOf(link.slice(link.indexOf('#') + 1)), name, `the link printed for ${name} lets ${name} in`);
+      assert.equal(players.nameOfLink(link.slice(link.indexOf('#') + 1)), name, `the link printed for ${name} lets ${name} in`);
     }
     assert.deepEqual(players.names(), [...names].sort());
     const removed = spawnSync(process.execPath, [gateway, 'remove-player', 'player3', `--state=${state}`], { encoding: 'utf8' });
@@ -144,5 +219,38 @@ test('players: admin commands run at the same moment each keep their change', as
     assert.ok(!players.names().includes('player3'));
   } finally {
     fs.rmSync(folder, { recursive: true, force: true });
+  }
+});
+
+test('sign-up caps: per hour in all and per address a day, as time goes by', () => {
+  const caps = new SignUpCaps({ perHour: 2, perAddress: 2 });
+  const start = Date.parse('2026-12-24T12:00:00Z');
+  const minutes = (n) => start + n * 60 * 1000;
+  assert.equal(caps.refusal('a', minutes(0)), null);
+  caps.signedUp('a', minutes(0));
+  caps.signedUp('b', minutes(1));
+  assert.match(caps.refusal('c', minutes(2)), /in the last hour/);
+  assert.equal(caps.refusal('c', minutes(61)), null, 'an hour on, the first no longer counts');
+  caps.signedUp('a', minutes(62));
+  assert.match(caps.refusal('a', minutes(200)), /from your address today/);
+  assert.equal(caps.refusal('a', minutes(24 * 60 + 1)), null, 'a day on');
+  for (let i = 0; i < 10; i += 1) caps.attempted('d', minutes(300));
+  assert.match(caps.refusal('d', minutes(301)), /Too many tries/);
+  assert.equal(caps.refusal('d', minutes(361)), null);
+});
+
+test("a client's address: the socket's, or through a trusted proxy the last of X-Forwarded-For", () => {
+  const server = new EventEmitter();
+  const bounds = new ConnectionBounds(server, { idleMs: 1000, maxPerAddress: 5, trustedProxies: ['::ffff:10.0.0.1'], maxGames: 1 });
+  const request = (remoteAddress, forwarded) => ({ socket: { remoteAddress }, headers: forwarded === undefined ? {} : { 'x-forwarded-for': forwarded } });
+  for (const [remote, forwarded, expected] of [
+    ['::ffff:192.0.2.9', '203.0.113.1', '192.0.2.9'],
+    ['2001:db8::1', undefined, '2001:db8::1'],
+    ['10.0.0.1', '203.0.113.1, 198.51.100.2', '198.51.100.2'],
+    ['::ffff:10.0.0.1', ' 198.51.100.3 ', '198.51.100.3'],
+    ['10.0.0.1', '', '10.0.0.1'],
+    ['10.0.0.1', undefined, '10.0.0.1'],
+  ]) {
+    assert.equal(bounds.clientAddress(request(remote, forwarded)), expected, `${remote} ${forwarded}`);
   }
 });

@@ -72,9 +72,9 @@ test('closing the page in the middle of a fight: the game is gone within 2 s and
   await waitUntil(() => !alive(pid), 2000, () => `the game (pid ${pid}) was still there 2 s after the page closed`);
   const gone = Date.now() - closedAt;
   t.diagnostic(`the game was gone ${gone} ms after the page closed`);
-  await waitUntil(() => /the game of closer \(pid \d+\) ended .* after its page had gone/.test(gateway.output), 2000, () => gateway.output);
+  await waitUntil(() => /closer from 127\.0\.0\.1: the game \(pid \d+\) ended .* after its page had gone/.test(gateway.output), 2000, () => gateway.output);
   t.diagnostic(gateway.output.split('\n').filter((line) => line.includes('ended')).join('\n'));
-  assert.match(gateway.output, /the game of closer \(pid \d+\) ended with status 129 after its page had gone/);
+  assert.match(gateway.output, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z mossglen-web: closer from 127\.0\.0\.1: the game \(pid \d+\) ended with status 129 after its page had gone$/m);
   assertWholeSave(gateway.folderOf('closer'), 'Closer');
 }));
 

@@ -38,9 +38,13 @@ test('the installed command serves the installed game', async () => {
     const gateway = { port, origin: `http://127.0.0.1:${port}` };
     const page = await (await fetch(`${gateway.origin}/xterm.js`)).text();
     assert.ok(page.length > 100000, 'the terminal emulator is served');
-    const client = new WsPlayer(gateway, { token: link.slice(link.indexOf('#') + 1) });
+    // The link, used up as the page does, becomes the cookie.
+    const exchange = await fetch(`${gateway.origin}/session`, { method: 'POST', headers: { Origin: gateway.origin }, body: link.slice(link.indexOf('#') + 1) });
+    assert.equal(exchange.status, 204, await exchange.text());
+    const token = /^mossglen_player=([A-Za-z0-9_-]{43});/.exec(exchange.headers.get('set-cookie'))[1];
+    const client = new WsPlayer(gateway, { token });
     await client.waitForText('Press a key, bub');
-    assert.match(output, new RegExp(`alice connected; game pid (\\d+)`));
+    assert.match(output, /alice from 127\.0\.0\.1: connected; game pid (\d+)/);
     const pid = /game pid (\d+)/.exec(output)[1];
     assert.equal(fs.readlinkSync(`/proc/${pid}/exe`), path.join(prefix, 'games', 'mossglen'));
     client.close();

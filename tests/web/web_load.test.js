@@ -15,7 +15,8 @@ const path = require('node:path');
 const { performance } = require('node:perf_hooks');
 const { test } = require('node:test');
 
-const pty = require('node-pty');
+const { requirePackage } = require('../../web/lib/packages');
+const pty = requirePackage('node-pty');
 
 const { Players } = require('../../web/lib/players');
 const { gameEnvironment } = require('../../web/lib/game_launch');
@@ -166,10 +167,11 @@ test(`${PLAYERS} players at once for ${SECONDS} s: no failure; key-to-screen and
     lines.push(`local (pty, no gateway): ${localFigures.keys} keys, p50 ${ms(localFigures.p50)}, p90 ${ms(localFigures.p90)}, p99 ${ms(localFigures.p99)}, max ${ms(localFigures.max)}, failures ${localFigures.failures.length}`);
 
     // Through the gateway.
-    const gateway = await GatewayProcess.start();
+    // All the players come from 127.0.0.1.
+    const gateway = await GatewayProcess.start([`--max-per-address=${2 * PLAYERS}`]);
     try {
       const players = new Players(gateway.state);
-      const tokens = Array.from({ length: PLAYERS }, (_, i) => players.add(`player${i}`));
+      const tokens = Array.from({ length: PLAYERS }, (_, i) => players.useLink(players.add(`player${i}`)).session);
       const gatewayBefore = memory(gateway.pid);
       let gatewayPeak = gatewayBefore;
       const sampler = setInterval(() => {

@@ -19,10 +19,10 @@ const { WsPlayer } = require('./support/ws_player');
 const TEXTS = {
   noPlayer: 'This page has no player link. Open the link you were given.',
   unknownPlayer: 'This link is not valid: the token is wrong or the player was removed.',
-  playerBusy: 'This player has too many pages open here. Close the others first.',
+  usedLink: 'This link is not valid: it was used already, replaced by a new one, or is wrong. Ask the host for a new link.',
+  openElsewhere: 'Your game is open in another page or on another device.',
   full: 'The game server is full. Try again later.',
   keysOnly: 'Only key presses are accepted.',
-  lock: 'another game is running in this folder; finish it first.',
 };
 const WRONG_TOKEN = 'A'.repeat(43);
 
@@ -34,7 +34,7 @@ const seen = [];
 
 before(async () => {
   gateway = await GatewayProcess.start();
-  capped = await GatewayProcess.start(['--max-connections=2', '--max-per-player=1']);
+  capped = await GatewayProcess.start(['--max-connections=2']);
   browser = await launchBrowser();
 });
 
@@ -89,14 +89,14 @@ test('refused in the page: no token, a wrong token, a removed player', (t) => gu
   record(t, 'page without a token', `page: "${none.text}"`, 'none started');
 
   const wrong = await pageRefusal(`${gateway.origin}/#${WRONG_TOKEN}`);
-  assert.deepEqual([wrong.state, wrong.text, wrong.url], ['refused', TEXTS.unknownPlayer, `${gateway.origin}/`]);
+  assert.deepEqual([wrong.state, wrong.text, wrong.url], ['refused', TEXTS.usedLink, `${gateway.origin}/`]);
   await noGameRuns(gateway);
   record(t, 'page with a wrong token', `page: "${wrong.text}" (token dropped from the address bar)`, 'none started');
 
   const removed = gateway.addPlayer('leaver');
   gateway.admin('remove-player', 'leaver');
   const gone = await pageRefusal(removed.link);
-  assert.deepEqual([gone.state, gone.text], ['refused', TEXTS.unknownPlayer]);
+  assert.deepEqual([gone.state, gone.text], ['refused', TEXTS.usedLink]);
   await noGameRuns(gateway);
   assert.equal(fs.existsSync(gateway.folderOf('leaver')), false);
   record(t, 'page of a removed player', `page: "${gone.text}"`, 'none started');
@@ -123,14 +123,14 @@ test('refused on the WebSocket: no cookie, a wrong or removed token, a foreign O
   }
   assert.equal(fs.existsSync(gateway.folderOf('origin')), false);
 
-  // The caps: two connections in all, one per player.
+  // The caps: two connections in all, one game per player.
   const [first, second, third] = ['first', 'second', 'third'].map((name) => capped.addPlayer(name));
   const playing = [new WsPlayer(capped, { token: first.token })];
   await playing[0].waitForText('Press a key, bub');
   let ended = await new WsPlayer(capped, { token: first.token }).ended;
-  assert.deepEqual(ended, { code: 4409, reason: TEXTS.playerBusy });
+  assert.deepEqual(ended, { code: 4409, reason: TEXTS.openElsewhere });
   assert.equal(capped.gamePids().length, 1);
-  record(t, 'second page of a player over the per-player cap (1)', `closed ${ended.code} "${ended.reason}"`, 'none started; the first game plays on');
+  record(t, 'second page of a player whose game is open', `closed ${ended.code} "${ended.reason}"`, 'none started; the first game plays on');
   playing.push(new WsPlayer(capped, { token: second.token }));
   await playing[1].waitForText('Press a key, bub');
   ended = await new WsPlayer(capped, { token: third.token }).ended;
@@ -147,14 +147,18 @@ test('refused: the token posted from a foreign page, or too long', (t) => guarde
   const post = (origin, body) => fetch(`${gateway.origin}/session`, { method: 'POST', headers: { Origin: origin }, body });
   const foreign = await post('http://evil.example', player.token);
   assert.equal(foreign.status, 403);
-  assert.equal(foreign.headers.get('set-cookie'), 'mossglen_player=; Max-Age=0; Path=/; HttpOnly; SameSite=Strict');
-  record(t, 'token posted from a foreign Origin', `HTTP ${foreign.status}, cookie cleared`, 'none started');
+  assert.equal(foreign.headers.get('set-cookie'), null, 'a foreign page cannot end a session either');
+  record(t, 'token posted from a foreign Origin', `HTTP ${foreign.status}, no cookie set or cleared`, 'none started');
   const long = await post(gateway.origin, 'x'.repeat(10000)).then((r) => `HTTP ${r.status}`, () => 'connection closed');
   assert.equal(long, 'connection closed');
   record(t, 'token request of 10000 bytes', long, 'none started');
-  const good = await post(gateway.origin, player.token);
+  const good = await post(gateway.origin, player.linkToken);
   assert.equal(good.status, 204);
   assert.match(good.headers.get('set-cookie'), /^mossglen_player=[A-Za-z0-9_-]{43}; Max-Age=31536000; Path=\/; HttpOnly; SameSite=Strict$/);
+  assert.ok(!good.headers.get('set-cookie').includes(player.linkToken), 'the cookie is a new session, not the link');
+  const again = await post(gateway.origin, player.linkToken);
+  assert.deepEqual([again.status, again.headers.get('set-cookie')], [403, null]);
+  record(t, 'a link posted a second time', `HTTP ${again.status} "${await again.text()}"`, 'none started');
   assert.equal(good.headers.get('referrer-policy'), 'no-referrer');
   // The page itself: no referrer, no framing, scripts of its own only.
   const page = await fetch(`${gateway.origin}/`);
@@ -234,21 +238,6 @@ test('the pty stays 80 x 25: a resize sequence sent as keys, a resized window', 
   assert.equal(ptySize(), '25 80');
   record(t, 'page terminal resized to 132 x 50, window 1600 x 1000, CSI 8;50;132t typed', `pty still ${ptySize()} (rows cols)`, 'plays on');
   await page.close();
-  await gameEnds(gateway);
-}));
-
-test('a second page of the same player shows the folder lock message and starts no second game', (t) => guarded(async () => {
-  const player = gateway.addPlayer('twice');
-  const first = new WsPlayer(gateway, { token: player.token });
-  await first.waitForText('Press a key, bub');
-  const page = await openPage(browser.browser, player.link);
-  await waitUntil(() => page.evaluate(() => document.body.dataset.state === 'ended'));
-  const rows = rowsText(await terminalCells(page));
-  assert.ok(rows.some((row) => row.includes(`mossglen: ${TEXTS.lock}`)), rows.join('\n'));
-  assert.equal(gateway.gamePids().length, 1);
-  record(t, 'second page of the same player', `page shows "mossglen: ${TEXTS.lock}", then "${await page.$eval('#status', (s) => s.textContent)}"`, 'the second game ended at once; the first plays on');
-  await page.close();
-  first.close();
   await gameEnds(gateway);
 }));
 

@@ -6,11 +6,18 @@ const path = require('node:path');
 
 const USAGE = `usage: mossglen-web serve [options]
        mossglen-web add-player NAME [--url=URL] [--state=DIR]
+       mossglen-web new-link NAME [--url=URL] [--state=DIR]
        mossglen-web remove-player NAME [--state=DIR]
        mossglen-web list-players [--state=DIR]
+       mossglen-web playing [--state=DIR]
+       mossglen-web end-game NAME [--state=DIR]
 
 Plays Mossglen in a web browser. Each player has a secret link, printed once
-by add-player; the player's game folder is DIR/games/NAME.
+by add-player, good for one browser: opening it signs that browser in and
+uses the link up. new-link prints another (the last one stops working).
+The player's game folder is DIR/games/NAME. playing lists the games of a
+running gateway (who, from where, since when); end-game ends one of them,
+keeping its last save; remove-player ends the removed player's game.
 
 Options of serve:
   --listen=ADDRESS         address to listen on (default 127.0.0.1)
@@ -21,8 +28,20 @@ Options of serve:
                            origin when a reverse proxy is in front.
   --game=PROGRAM           the game (default $MOSSGLEN_WEB_GAME, else mossglen)
   --max-connections=N      games at once in all (default 200)
-  --max-per-player=N       pages open at once per player (default 2)
+  --max-per-address=N      connections at once from one client address
+                           (default 20)
+  --trusted-proxy=ADDRESS  a reverse proxy's address: its connections are not
+                           capped and their client is the last address of
+                           X-Forwarded-For (repeatable)
+  --idle-seconds=N         an HTTP connection idle or with unfinished headers
+                           is closed after N seconds (default 10)
+  --ping-seconds=N         each page is pinged every N seconds; one that has
+                           not answered by the next ping ends its game
+                           (default 10)
   --max-message-bytes=N    largest message from a page, at least 1 (default 4096)
+  --sign-ups-per-hour=N    open sign-up: a visitor without a link may pick a
+                           name and play, N in all each hour (default 0: off)
+  --sign-ups-per-address=N sign-ups from one client address a day (default 2)
 Common options:
   --state=DIR              the gateway's folder: players.json and the games
                            (default $XDG_STATE_HOME/mossglen-web, or
@@ -34,14 +53,34 @@ Common options:
 const NUMBERS = {
   port: 'port',
   'max-connections': 'maxConnections',
+  'max-per-address': 'maxPerAddress',
+  // Kept so that old command lines still start: a player now has one game
+  // at a time, and the gateway says it ignores this.
   'max-per-player': 'maxPerPlayer',
+  'idle-seconds': 'idleSeconds',
+  'ping-seconds': 'pingSeconds',
+  'sign-ups-per-hour': 'signUpsPerHour',
+  'sign-ups-per-address': 'signUpsPerAddress',
   'max-message-bytes': 'maxMessageBytes',
 };
+
+// The WebSocket library takes a size cap of 0 for no cap at all; a bound of
+// 0 seconds would close everything at once.
+const AT_LEAST_ONE = new Set(['max-message-bytes', 'max-per-address', 'idle-seconds', 'ping-seconds', 'sign-ups-per-address']);
 
 function defaultStateFolder() {
   const base = process.env.XDG_STATE_HOME || path.join(os.homedir(), '.local', 'state');
   return path.join(base, 'mossglen-web');
 }
+
+// use-link and sign-up are the gateway's own, run under the players file's
+// lock: use-link uses up the link on its standard input and prints the
+// player and the new session; sign-up NAME adds a player and prints a
+// session and an unused link.
+const NAMED = new Set(['add-player', 'new-link', 'remove-player', 'end-game', 'sign-up']);
+const COMMANDS = new Set([...NAMED, 'serve', 'list-players', 'playing', 'use-link']);
+// The commands that change players.json.
+const CHANGING = new Set(['add-player', 'new-link', 'remove-player', 'use-link', 'sign-up']);
 
 class UsageError extends Error {}
 
@@ -60,22 +99,22 @@ function parseCommandLine(argv) {
     const [, key, value] = match;
     if (Object.hasOwn(NUMBERS, key)) {
       if (!/^[0-9]{1,9}$/.test(value)) throw new UsageError(`--${key} takes a whole number`);
-      // The WebSocket library takes a size cap of 0 for no cap at all.
-      if (key === 'max-message-bytes' && Number(value) < 1) throw new UsageError(`--${key} takes a whole number of at least 1`);
+      if (AT_LEAST_ONE.has(key) && Number(value) < 1) throw new UsageError(`--${key} takes a whole number of at least 1`);
       options[NUMBERS[key]] = Number(value);
     } else if (key === 'listen') options.host = value;
+    else if (key === 'trusted-proxy') (options.trustedProxies ||= []).push(value);
     else if (key === 'origin') (options.origins ||= []).push(new URL(value).origin);
     else if (key === 'game') options.game = value;
     else if (key === 'state') options.stateFolder = path.resolve(value);
     else if (key === 'url') options.url = value.replace(/\/+$/, '');
     else throw new UsageError(`unknown option --${key}`);
   }
-  const takesName = command === 'add-player' || command === 'remove-player';
-  if (!['serve', 'add-player', 'remove-player', 'list-players'].includes(command)) {
+  const takesName = NAMED.has(command);
+  if (!COMMANDS.has(command)) {
     throw new UsageError(command ? `unknown command ${command}` : 'no command');
   }
   if (words.length !== (takesName ? 1 : 0)) throw new UsageError(takesName ? `${command} takes one NAME` : `${command} takes no NAME`);
   return { command, name: words[0], options };
 }
 
-module.exports = { parseCommandLine, UsageError, USAGE };
+module.exports = { parseCommandLine, UsageError, USAGE, CHANGING };

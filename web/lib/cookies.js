@@ -25,8 +25,4 @@ function setPlayerCookie(token, secure) {
   return `${COOKIE_NAME}=${token}; Max-Age=${ONE_YEAR_SECONDS}; ${attributes(secure)}`;
 }
 
-function clearPlayerCookie(secure) {
-  return `${COOKIE_NAME}=; Max-Age=0; ${attributes(secure)}`;
-}
-
-module.exports = { COOKIE_NAME, playerCookie, setPlayerCookie, clearPlayerCookie };
+module.exports = { COOKIE_NAME, playerCookie, setPlayerCookie };

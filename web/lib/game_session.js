@@ -16,9 +16,16 @@
 // The end: when the socket closes the game's process group gets SIGHUP, as a
 // terminal's hang-up; a game still there after `hangUpGrace` ms gets SIGTERM,
 // and SIGKILL after as long again, so that no process outlives its player.
+// A game held back is let go at the hang-up, its output dropped: one blocked
+// writing to a full pty would see no signal until its write ends.
+//
+// The first frame to the page is a text frame, { "maxMessageBytes": N }: the
+// page sends a long paste in pieces of at most that.
 'use strict';
 
-const pty = require('node-pty');
+const { requirePackage } = require('./packages');
+const pty = requirePackage('node-pty');
+const NODE_PTY_VERSION = requirePackage('node-pty/package.json').version;
 const { REFUSALS } = require('./refusals');
 
 const COLUMNS = 80;
@@ -26,6 +33,28 @@ const ROWS = 25;
 const ACKNOWLEDGEMENT = /^[0-9]{1,9}$/;
 const MAX_KEYS_AHEAD = 64 * 1024;
 const MAX_WRITES_AHEAD = 256;
+
+// node-pty offers no public count of what it still has to write, so the key
+// limit reads its write queue, `_writeStream._writeQueue` (node-pty 1.1.0, as
+// web/package-lock.json pins it). A node-pty without it would turn the limit
+// off unseen: writeQueueOf throws instead, and checkWriteQueue, run when the
+// gateway starts, stops it with that message.
+function writeQueueOf(terminal) {
+  const queue = terminal._writeStream?._writeQueue;
+  if (!Array.isArray(queue)) {
+    throw new Error(
+      `node-pty ${NODE_PTY_VERSION} has no write queue at _writeStream._writeQueue, which the key limit reads; ` +
+        'install the node-pty that web/package-lock.json pins (scripts/install-web-deps.sh)',
+    );
+  }
+  return queue;
+}
+
+// Looks for the write queue on a pty of a program that ends at once.
+function checkWriteQueue() {
+  const probe = pty.spawn('/bin/true', [], { cols: COLUMNS, rows: ROWS, encoding: null });
+  writeQueueOf(probe);
+}
 
 class GameSession {
   // launch: { file, args, cwd, env } of the game; limits: { highWater,
@@ -64,6 +93,7 @@ class GameSession {
       });
     });
     this.game.onData((bytes) => this.sendOutput(bytes));
+    socket.send(JSON.stringify({ maxMessageBytes: limits.maxMessageBytes }));
     socket.on('message', (data, isBinary) => this.receive(data, isBinary));
     socket.on('close', () => this.hangUp());
     socket.on('error', () => this.hangUp());
@@ -113,9 +143,9 @@ class GameSession {
   }
 
   // The key bytes written and not yet taken by the pty: node-pty's write
-  // queue (of the version the lock file pins), one entry a write.
+  // queue, one entry a write.
   keysAhead() {
-    const queue = this.game._writeStream?._writeQueue ?? [];
+    const queue = writeQueueOf(this.game);
     if (queue.length >= MAX_WRITES_AHEAD) return Infinity;
     return queue.reduce((bytes, task) => bytes + task.buffer.length - task.offset, 0);
   }
@@ -129,6 +159,10 @@ class GameSession {
   hangUp() {
     if (this.exited || this.signalTimers.length > 0) return;
     this.hungUp = true;
+    if (this.paused) {
+      this.paused = false;
+      this.game.resume();
+    }
     this.signal('SIGHUP');
     const grace = this.limits.hangUpGrace;
     this.signalTimers.push(setTimeout(() => this.signal('SIGTERM'), grace));
@@ -145,12 +179,12 @@ class GameSession {
     }
   }
 
-  // Hangs up and resolves once the game has exited.
-  end() {
-    this.close(REFUSALS.stopping);
+  // Tells the page why, hangs up and resolves once the game has exited.
+  end(refusal = REFUSALS.stopping) {
+    this.close(refusal);
     this.hangUp();
     return this.exitPromise;
   }
 }
 
-module.exports = { GameSession, COLUMNS, ROWS, MAX_KEYS_AHEAD };
+module.exports = { GameSession, COLUMNS, ROWS, MAX_KEYS_AHEAD, writeQueueOf, checkWriteQueue };

@@ -3,20 +3,30 @@
 //
 // What it lets in: a WebSocket only from an allowed Origin, from a player
 // whose cookie holds a current token, within the caps on connections (in all
-// and per player) and on message size. Everything the page sends is either
-// key bytes for the game or a count of drawn bytes; see GameSession.
+// and per client address) and on message size. Everything the page sends is
+// either key bytes for the game or a count of drawn bytes; see GameSession.
+//
+// A player has one game at a time. A page of a player whose game is open in
+// another page is told so (openElsewhere); asking for /play?take-over=1 ends
+// that game (it keeps its last save) and starts the new one once it is gone.
 'use strict';
 
 const fs = require('node:fs');
 const http = require('node:http');
-const { WebSocketServer } = require('ws');
 
-const { playerCookie, setPlayerCookie, clearPlayerCookie } = require('./cookies');
+const { requirePackage } = require('./packages');
+const { WebSocketServer } = requirePackage('ws');
+const { ConnectionBounds, isOutOfDescriptors } = require('./connection_bounds');
+const { listenForControl } = require('./control');
+const { playerCookie, setPlayerCookie } = require('./cookies');
 const { gameLaunch } = require('./game_launch');
 const { GameSession } = require('./game_session');
+const { Liveness } = require('./liveness');
+const { runLocked } = require('./locked_players');
 const { PAGE_FILES } = require('./page_files');
-const { Players } = require('./players');
+const { Players, nameRefusal } = require('./players');
 const { REFUSALS } = require('./refusals');
+const { SignUpCaps } = require('./sign_up');
 
 const SECURITY_HEADERS = {
   'Referrer-Policy': 'no-referrer',
@@ -30,16 +40,44 @@ const SECURITY_HEADERS = {
     "font-src 'self'; img-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'",
   'Cache-Control': 'no-store',
 };
-const MAX_TOKEN_REQUEST_BYTES = 256;
+const MAX_SMALL_REQUEST_BYTES = 256;
 
 // The path of a request's target; null for one that is not a URL at all,
 // which a client may send on purpose.
 function pathOf(target) {
+  return urlOf(target)?.pathname ?? null;
+}
+
+function urlOf(target) {
   try {
-    return new URL(target, 'http://gateway').pathname;
+    return new URL(target, 'http://gateway');
   } catch {
     return null;
   }
+}
+
+function answerText(response, status, text) {
+  response.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8' });
+  response.end(text);
+}
+
+// A request's body, or null when the client sent more than `limit` bytes
+// (and the connection is closed) or went away.
+function readSmallBody(request, limit) {
+  return new Promise((resolve) => {
+    let body = '';
+    request.setEncoding('utf8');
+    // A client that goes away mid-request leaves nothing to answer.
+    request.on('error', () => resolve(null));
+    request.on('data', (chunk) => {
+      body += chunk;
+      if (body.length > limit) {
+        request.destroy();
+        resolve(null);
+      }
+    });
+    request.on('end', () => resolve(body));
+  });
 }
 
 const DEFAULTS = {
@@ -47,7 +85,12 @@ const DEFAULTS = {
   port: 8080,
   origins: null, // the gateway's own address when not given
   maxConnections: 200,
-  maxPerPlayer: 2,
+  maxPerAddress: 20,
+  trustedProxies: [],
+  idleSeconds: 10,
+  pingSeconds: 10,
+  signUpsPerHour: 0, // no open sign-up
+  signUpsPerAddress: 2,
   maxMessageBytes: 4096,
   highWater: 256 * 1024,
   lowWater: 64 * 1024,
@@ -59,12 +102,27 @@ class Gateway {
   constructor(options) {
     this.options = { ...DEFAULTS, ...options };
     this.players = new Players(this.options.stateFolder);
+    this.signUps = this.options.signUpsPerHour > 0
+      ? new SignUpCaps({ perHour: this.options.signUpsPerHour, perAddress: this.options.signUpsPerAddress })
+      : null;
     this.sockets = new Set();
     this.sessions = new Set();
     this.pageFiles = new Map(
       Object.entries(PAGE_FILES).map(([route, { file, type }]) => [route, { body: fs.readFileSync(file), type }]),
     );
-    this.server = http.createServer((request, response) => this.serveHttp(request, response));
+    // The idle bounds are checked each second rather than Node's 30.
+    const idleMs = this.options.idleSeconds * 1000;
+    this.server = http.createServer({ connectionsCheckingInterval: Math.min(1000, idleMs) }, (request, response) => this.serveHttp(request, response));
+    this.bounds = new ConnectionBounds(this.server, {
+      idleMs,
+      maxPerAddress: this.options.maxPerAddress,
+      maxGames: this.options.maxConnections,
+      trustedProxies: this.options.trustedProxies,
+      log: (line) => this.log(line),
+    });
+    this.liveness = new Liveness(this.options.pingSeconds * 1000, (socket) => {
+      if (socket.session) this.log(`${socket.session.player} from ${socket.session.address}: the page stopped answering; hanging up`);
+    });
     this.webSockets = new WebSocketServer({ noServer: true, maxPayload: this.options.maxMessageBytes, clientTracking: false });
     this.server.on('upgrade', (request, socket, head) => this.upgrade(request, socket, head));
   }
@@ -73,7 +131,13 @@ class Gateway {
     if (this.options.log) this.options.log(line);
   }
 
-  listen() {
+  async listen() {
+    try {
+      this.control = await listenForControl(this.options.stateFolder, (request) => this.answerAdmin(request));
+    } catch (error) {
+      // A state folder whose path is too long for a Unix socket, say.
+      this.log(`the admin's socket cannot be made (${error.message}): playing, end-game and remove-player cannot reach this gateway`);
+    }
     return new Promise((resolve, reject) => {
       this.server.once('error', reject);
       this.server.listen(this.options.port, this.options.host, () => {
@@ -82,6 +146,7 @@ class Gateway {
         const host = this.options.host.includes(':') ? `[${this.options.host}]` : this.options.host;
         this.origins = new Set(this.options.origins || [`http://${host}:${port}`, `http://localhost:${port}`]);
         this.secureCookie = [...this.origins].every((origin) => origin.startsWith('https:'));
+        this.server.removeListener('error', reject);
         resolve(port);
       });
     });
@@ -90,7 +155,9 @@ class Gateway {
   // Stops listening, hangs up on every game and resolves once all have ended.
   async stop() {
     this.stopping = true;
+    this.liveness.stop();
     this.server.close();
+    if (this.control) this.control.close();
     for (const socket of this.sockets) socket.close(REFUSALS.stopping.code, REFUSALS.stopping.text);
     await Promise.all([...this.sessions].map((session) => session.end()));
     this.server.closeAllConnections();
@@ -108,6 +175,21 @@ class Gateway {
       this.exchangeToken(request, response);
       return;
     }
+    if (route === '/sign-up' && this.signUps && (request.method === 'GET' || request.method === 'POST')) {
+      if (request.method === 'GET') {
+        response.writeHead(204);
+        response.end();
+      } else {
+        this.signUp(request, response);
+      }
+      return;
+    }
+    if (route === '/session' && request.method === 'GET') {
+      const known = this.playerOf(playerCookie(request.headers.cookie)) !== null;
+      response.writeHead(known ? 204 : 401, { 'Content-Type': 'text/plain; charset=utf-8' });
+      response.end(known ? undefined : REFUSALS.noPlayer.text);
+      return;
+    }
     const page = this.pageFiles.get(route);
     if (!page || (request.method !== 'GET' && request.method !== 'HEAD')) {
       response.writeHead(page ? 405 : 404, { 'Content-Type': 'text/plain; charset=utf-8' });
@@ -118,38 +200,92 @@ class Gateway {
     response.end(request.method === 'HEAD' ? undefined : page.body);
   }
 
-  // The link's token, posted by the page, becomes the player's cookie.
-  exchangeToken(request, response) {
-    const refuse = (status, text) => {
-      response.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8', 'Set-Cookie': clearPlayerCookie(this.secureCookie) });
-      response.end(text);
-    };
+  // The few bytes a page of ours posted, trimmed, or null when the request
+  // was refused: from a page of another site (answered 403), or longer than
+  // MAX_SMALL_REQUEST_BYTES (the connection closed).
+  async postedText(request, response) {
     if (!this.origins.has(request.headers.origin)) {
-      refuse(403, 'This page was not opened from the game server.');
-      return;
+      answerText(response, 403, 'This page was not opened from the game server.');
+      return null;
     }
-    let body = '';
-    let tooLong = false;
-    request.setEncoding('utf8');
-    // A client that goes away mid-request leaves nothing to answer.
-    request.on('error', () => {});
-    request.on('data', (chunk) => {
-      body += chunk;
-      if (body.length > MAX_TOKEN_REQUEST_BYTES) {
-        tooLong = true;
-        request.destroy();
-      }
-    });
-    request.on('end', () => {
-      if (tooLong) return;
-      const token = body.trim();
-      if (this.playerOf(token) === null) {
-        refuse(403, REFUSALS.unknownPlayer.text);
-        return;
-      }
-      response.writeHead(204, { 'Set-Cookie': setPlayerCookie(token, this.secureCookie) });
-      response.end();
-    });
+    const body = await readSmallBody(request, MAX_SMALL_REQUEST_BYTES);
+    return body === null ? null : body.trim();
+  }
+
+  // A visitor's sign-up
+  // A visitor's sign-up: the name posted, a new player signed in by the
+  // cookie, and the link for another browser in the answer, once.
+  async signUp(request, response) {
+    const answer = (status, text) => answerText(response, status, text);
+    const name = await this.postedText(request, response);
+    if (name === null) return null;
+    const address = this.bounds.clientAddress(request);
+    const refusal = this.signUps.refusal(address);
+    if (refusal) {
+      this.log(`from ${address}: a sign-up as ${JSON.stringify(name)} refused: ${refusal}`);
+      return answer(429, refusal);
+    }
+    // Every try counts, a name refused too: each runs the name's check.
+    this.signUps.attempted(address);
+    const badName = nameRefusal(name);
+    if (badName) return answer(400, badName);
+    let printed;
+    try {
+      printed = await runLocked(this.options.stateFolder, ['sign-up', name]);
+    } catch (error) {
+      if (/already a player named/.test(error.message)) return answer(409, `The name ${name} is taken. Pick another.`);
+      this.log(`from ${address}: a sign-up as ${name} failed: ${error.message}`);
+      return answer(503, 'The sign-up could not be made now. Try again later.');
+    }
+    const [session, link] = printed.trim().split(' ');
+    this.signUps.signedUp(address);
+    this.log(`${name} from ${address}: signed up`);
+    response.writeHead(201, { 'Content-Type': 'application/json', 'Set-Cookie': setPlayerCookie(session, this.secureCookie) });
+    response.end(JSON.stringify({ name, link: `${request.headers.origin}/#${link}` }));
+    return null;
+  }
+
+  // The link's token, posted by the page, is used up: a new session token
+  // becomes the player's cookie. A refusal leaves the cookie there may be
+  // as it is: a wrong or stale link does not end a valid session.
+  async exchangeToken(request, response) {
+    const refuse = (status, text) => answerText(response, status, text);
+    const token = await this.postedText(request, response);
+    if (token === null) return null;
+    const address = this.bounds.clientAddress(request);
+    let used;
+    try {
+      used = this.players.nameOfLink(token) === null ? null : await runLocked(this.options.stateFolder, ['use-link'], token);
+    } catch (error) {
+      this.log(`from ${address}: a link could not be used: ${error.message}`);
+      return refuse(503, 'The link could not be checked now. Try again later.');
+    }
+    // Empty when another page used the link first.
+    const [name, session] = (used || '').trim().split(' ');
+    if (!session) return refuse(403, REFUSALS.usedLink.text);
+    this.log(`${name} from ${address}: used a link`);
+    response.writeHead(204, { 'Set-Cookie': setPlayerCookie(session, this.secureCookie) });
+    response.end();
+    return null;
+  }
+
+  // A request of an admin command, over the control socket.
+  async answerAdmin(request) {
+    if (request.command === 'playing') {
+      return {
+        playing: [...this.sessions].map((session) => ({
+          name: session.player, address: session.address, since: session.since.toISOString(), pid: session.pid,
+        })),
+      };
+    }
+    if (request.command === 'end-game' && typeof request.name === 'string') {
+      const game = this.gameOf(request.name);
+      if (!game) return { ended: false };
+      this.log(`${request.name} from ${game.address}: the game is ended by the host${request.removed ? ', who removed the player' : ''}`);
+      await game.end(request.removed ? REFUSALS.removed : REFUSALS.endedByHost);
+      return { ended: true };
+    }
+    return { error: 'unknown request' };
   }
 
   upgrade(request, socket, head) {
@@ -165,43 +301,74 @@ class Gateway {
       refuseUpgrade(403);
       return;
     }
-    this.webSockets.handleUpgrade(request, socket, head, (webSocket) => this.connect(webSocket, request));
+    this.bounds.upgraded(socket);
+    this.webSockets.handleUpgrade(request, socket, head, (webSocket) => {
+      this.connect(webSocket, request).catch((error) => {
+        this.log(`a connection failed: ${error.message}`);
+        webSocket.terminate();
+      });
+    });
   }
 
-  connect(socket, request) {
+  async connect(socket, request) {
     const refuse = (refusal) => socket.close(refusal.code, refusal.text);
+    const address = this.bounds.clientAddress(request);
     if (this.stopping) return refuse(REFUSALS.stopping);
     if (this.sockets.size >= this.options.maxConnections) return refuse(REFUSALS.full);
+    // Through a proxy the cap on connections per address cannot see the
+    // client: the games open from its address are capped instead.
+    if (this.bounds.isProxied(request) && [...this.sockets].filter((open) => open.address === address).length >= this.options.maxPerAddress) {
+      return refuse(REFUSALS.busyAddress);
+    }
     const token = playerCookie(request.headers.cookie);
     if (token === null || token === '') return refuse(REFUSALS.noPlayer);
     const name = this.playerOf(token);
     if (name === null) return refuse(REFUSALS.unknownPlayer);
-    // Pages open now: a game still ending after its page closed counts no more.
-    const ofPlayer = [...this.sessions].filter((session) => session.player === name && session.socket.readyState === session.socket.OPEN).length;
-    if (ofPlayer >= this.options.maxPerPlayer) return refuse(REFUSALS.playerBusy);
 
+    socket.address = address;
     this.sockets.add(socket);
     socket.on('close', () => this.sockets.delete(socket));
     socket.on('error', () => socket.terminate());
+    this.liveness.watch(socket);
+    const takeOver = urlOf(request.url).searchParams.get('take-over') === '1';
+    // The game this player has now: refused while its page is open, unless
+    // this page takes it over; waited for when it is already ending.
+    for (let running = this.gameOf(name); running; running = this.gameOf(name)) {
+      const open = running.socket.readyState === running.socket.OPEN;
+      if (open && !takeOver) return refuse(REFUSALS.openElsewhere);
+      if (open) this.log(`${name} from ${address}: takes over the game open from ${running.address}`);
+      running.end(REFUSALS.takenOver);
+      await running.exitPromise;
+      if (socket.readyState !== socket.OPEN) return null;
+    }
     const launch = gameLaunch(this.options.game, this.players.folderOf(name));
     let session;
     try {
-      session = this.startGame(socket, launch, name);
+      session = this.startGame(socket, launch, name, address);
     } catch (error) {
-      this.log(`the game of ${name} could not be started: ${error.message}`);
+      if (isOutOfDescriptors(error)) this.bounds.failed(`the start of ${name}'s game`, error);
+      this.log(`${name} from ${address}: the game could not be started: ${error.message}`);
       return refuse(REFUSALS.gameNotStarted);
     }
-    this.log(`${name} connected; game pid ${session.pid}`);
+    this.log(`${name} from ${address}: connected; game pid ${session.pid}`);
     return session;
   }
 
-  startGame(socket, launch, name) {
+  // The player's game that has not ended yet, or undefined.
+  gameOf(name) {
+    return [...this.sessions].find((session) => session.player === name);
+  }
+
+  startGame(socket, launch, name, address) {
     const session = new GameSession(socket, launch, this.options, (ended, { exitCode, signal }) => {
       this.sessions.delete(ended);
       const how = signal ? `on signal ${signal}` : `with status ${exitCode}`;
-      this.log(`the game of ${name} (pid ${ended.pid}) ended ${how}${ended.hungUp ? ' after its page had gone' : ''}`);
+      this.log(`${name} from ${address}: the game (pid ${ended.pid}) ended ${how}${ended.hungUp ? ' after its page had gone' : ''}`);
     });
     session.player = name;
+    session.address = address;
+    session.since = new Date();
+    socket.session = session;
     this.sessions.add(session);
     return session;
   }
@@ -212,7 +379,8 @@ class Gateway {
     try {
       return this.players.nameOf(token);
     } catch (error) {
-      this.log(`cannot read ${this.players.file}: ${error.message}`);
+      if (isOutOfDescriptors(error)) this.bounds.failed(`reading ${this.players.file}`, error);
+      else this.log(`cannot read ${this.players.file}: ${error.message}`);
       return null;
     }
   }

@@ -11,6 +11,12 @@ const PAGE_FILES = {
   '/': { file: path.join(PUBLIC, 'index.html'), type: 'text/html; charset=utf-8' },
   '/play.js': { file: path.join(PUBLIC, 'play.js'), type: 'text/javascript; charset=utf-8' },
   '/play.css': { file: path.join(PUBLIC, 'play.css'), type: 'text/css; charset=utf-8' },
+  '/choices.js': { file: path.join(PUBLIC, 'choices.js'), type: 'text/javascript; charset=utf-8' },
+  '/sign_up.js': { file: path.join(PUBLIC, 'sign_up.js'), type: 'text/javascript; charset=utf-8' },
+  '/copy_keys.js': { file: path.join(PUBLIC, 'copy_keys.js'), type: 'text/javascript; charset=utf-8' },
+  '/favicon.svg': { file: path.join(PUBLIC, 'favicon.svg'), type: 'image/svg+xml' },
+  // Asked for by browsers that do not read the page's icon link.
+  '/favicon.ico': { file: path.join(PUBLIC, 'favicon.svg'), type: 'image/svg+xml' },
   '/xterm.js': { file: path.join(XTERM, 'lib', 'xterm.js'), type: 'text/javascript; charset=utf-8' },
   '/xterm.css': { file: path.join(XTERM, 'css', 'xterm.css'), type: 'text/css; charset=utf-8' },
 };

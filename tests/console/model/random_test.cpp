@@ -2,44 +2,42 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <cstdint>
 
 namespace console {
 namespace {
 
-// The generator written out step by step, for comparison.
-std::uint32_t nextState(std::uint32_t state, float seconds) {
-  const double asDouble = seconds;
-  unsigned char bytes[8];
-  std::memcpy(bytes, &asDouble, 8);
-  const unsigned word45 = bytes[4] | (unsigned{bytes[5]} << 8);
-  const unsigned word67 = bytes[6] | (unsigned{bytes[7]} << 8);
-  state = (state & 0xFFU) | ((word45 ^ word67) << 8);
-  return static_cast<std::uint32_t>((static_cast<std::uint64_t>(state) * 16598013U + 12820163U) % 16777216U);
-}
-
-TEST(RandomGenerator, FollowsTheReseededGeneratorExactly) {
+TEST(RandomGenerator, DrawsFromOneClockAfterAnotherAsRecorded) {
+  // One generator drawing 1 to 100 at these times of day, in this order: the
+  // state after each draw and the number drawn. The same time twice draws
+  // anew, since only the upper bits are reseeded.
+  struct Draw {
+    int hundredths;
+    std::uint32_t state;
+    int drawn;
+  };
+  const Draw draws[] = {
+      {0, 0xC39EC3, 77},       {1, 0xB2397A, 70},      {99, 0x6C1455, 43},     {4320000, 0xA482C4, 65},
+      {4320001, 0x74FD77, 46}, {8639999, 0x211B5E, 13}, {123456, 0xDA8BA9, 86}, {123456, 0x0D76C8, 6},
+  };
   RandomGenerator generator;
-  std::uint32_t expected = RandomGenerator::kStartState;
-  const int clock[] = {0, 1, 99, 4320000, 4320001, 8639999, 123456, 123456};
-  for (const int hundredths : clock) {
-    const float seconds = secondsOfDay(hundredths);
-    expected = nextState(expected, seconds);
-    const int drawn = generator.draw(100, seconds);
-    EXPECT_EQ(generator.state(), expected);
-    EXPECT_EQ(drawn, static_cast<int>(static_cast<double>(expected) / 16777216.0 * 100) + 1);
+  EXPECT_EQ(generator.state(), 0x050000U);
+  for (const Draw& d : draws) {
+    SCOPED_TRACE(d.hundredths);
+    EXPECT_EQ(generator.draw(100, secondsOfDay(d.hundredths)), d.drawn);
+    EXPECT_EQ(generator.state(), d.state);
   }
 }
 
 TEST(RandomGenerator, KnownDrawsAtNoon) {
   // Noon is 43200 seconds: the double 0x40E5180000000000, whose upper words
-  // 0x40E5 and 0x1800 give the seed word 0x58E5.
+  // 0x40E5 and 0x1800 give the seed word 0x58E5; the state 0x58E500 then
+  // steps to 0x8CEFC3.
   RandomGenerator generator;
   const float noon = secondsOfDay(4320000);
   EXPECT_EQ(noon, 43200.0F);
-  generator.draw(10, noon);
-  const std::uint32_t seeded = (0x050000U & 0xFFU) | (0x58E5U << 8);
-  EXPECT_EQ(generator.state(), (seeded * 16598013ULL + 12820163ULL) % 16777216ULL);
+  EXPECT_EQ(generator.draw(10, noon), 6);
+  EXPECT_EQ(generator.state(), 0x8CEFC3U);
 }
 
 TEST(RandomGenerator, DrawsStayWithinOneToN) {

@@ -4,7 +4,8 @@
 'use strict';
 
 const fs = require('node:fs');
-const puppeteer = require('puppeteer-core');
+const { requirePackage } = require('../../../web/lib/packages');
+const puppeteer = requirePackage('puppeteer-core');
 
 const { temporaryFolder } = require('./gateway_process');
 

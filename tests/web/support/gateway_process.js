@@ -54,14 +54,17 @@ function frozenClockGame(folder) {
 }
 
 class GatewayProcess {
-  // options: extra command-line options of `serve`, such as --game=...
-  static async start(options = []) {
+  // options: extra command-line options of `serve`, such as --game=...;
+  // nofile: a limit of open files for the gateway.
+  static async start(options = [], { nofile } = {}) {
     const gateway = new GatewayProcess();
     gateway.folder = temporaryFolder('mossglen-web-test-');
     gateway.state = path.join(gateway.folder, 'state');
     const hasGame = options.some((option) => option.startsWith('--game='));
     const args = ['serve', `--state=${gateway.state}`, '--port=0', ...(hasGame ? [] : [`--game=${gameBinary()}`]), ...options];
-    gateway.child = spawn(process.execPath, [GATEWAY, ...args], { stdio: ['ignore', 'pipe', 'pipe'] });
+    gateway.child = nofile
+      ? spawn('sh', ['-c', `ulimit -n ${nofile} && exec "$@"`, 'sh', process.execPath, GATEWAY, ...args], { stdio: ['ignore', 'pipe', 'pipe'] })
+      : spawn(process.execPath, [GATEWAY, ...args], { stdio: ['ignore', 'pipe', 'pipe'] });
     gateway.pid = gateway.child.pid;
     gateway.output = '';
     gateway.child.stdout.on('data', (chunk) => { gateway.output += chunk; });
@@ -81,10 +84,19 @@ class GatewayProcess {
     return execFileSync(process.execPath, [GATEWAY, ...args, `--state=${this.state}`, `--url=${this.origin}`], { encoding: 'utf8' });
   }
 
-  // Adds a player with the admin command; the link it printed and its token.
+  // Uses up a link's token as a page would: the session token it became.
+  useLink(linkToken) {
+    const used = execFileSync(process.execPath, [GATEWAY, 'use-link', `--state=${this.state}`], { encoding: 'utf8', input: linkToken });
+    return used.trim().split(' ')[1];
+  }
+
+  // Adds a player with the admin command: a session token for a cookie
+  // (made from the first link) and a link not used yet.
   addPlayer(name) {
-    const link = this.admin('add-player', name).trim();
-    return { name, link, token: link.slice(link.indexOf('#') + 1) };
+    const first = this.admin('add-player', name).trim();
+    const token = this.useLink(first.slice(first.indexOf('#') + 1));
+    const link = this.admin('new-link', name).trim();
+    return { name, link, linkToken: link.slice(link.indexOf('#') + 1), token };
   }
 
   folderOf(name) {
@@ -134,8 +146,8 @@ class GatewayProcess {
 
 // Runs body(gateway) on a gateway started with `options`, then stops it;
 // its folder is kept when the body failed.
-async function withGateway(options, body) {
-  const gateway = await GatewayProcess.start(options);
+async function withGateway(options, body, limits) {
+  const gateway = await GatewayProcess.start(options, limits);
   let failed = true;
   try {
     await body(gateway);

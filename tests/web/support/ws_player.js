@@ -4,22 +4,28 @@
 // connection ended.
 'use strict';
 
-const WebSocket = require('ws');
+const { requirePackage } = require('../../../web/lib/packages');
+const WebSocket = requirePackage('ws');
 
 const { waitUntil } = require('./waiting');
 
 class WsPlayer {
   // options: token (for the cookie), origin (default the gateway's),
-  // acknowledge (default true).
-  constructor(gateway, { token, origin = gateway.origin, acknowledge = true } = {}) {
-    const headers = { Origin: origin };
+  // acknowledge (default true), localAddress (the client's address),
+  // headers (more of them), query (after /play).
+  constructor(gateway, { token, origin = gateway.origin, acknowledge = true, localAddress, headers: more = {}, query = '' } = {}) {
+    const headers = { Origin: origin, ...more };
     if (token !== undefined) headers.Cookie = `mossglen_player=${token}`;
-    this.socket = new WebSocket(`ws://127.0.0.1:${gateway.port}/play`, { headers });
+    this.socket = new WebSocket(`ws://127.0.0.1:${gateway.port}/play${query}`, { headers, localAddress });
+    this.texts = [];
     this.chunks = [];
     this.received = 0;
     this.listeners = new Set();
     this.socket.on('message', (data, isBinary) => {
-      if (!isBinary) return;
+      if (!isBinary) {
+        this.texts.push(data.toString('utf8'));
+        return;
+      }
       this.chunks.push(data);
       this.received += data.length;
       for (const listener of this.listeners) listener(data);
