@@ -39,6 +39,23 @@ std::string takeRecording(Options& options, Options::Recording::Mode mode, std::
 
 using RecordingMode = Options::Recording::Mode;
 
+// A whole number of digits only, from 0 to `most`; false for anything else
+// (a sign, blanks, a number past `most`, however long).
+bool readCount(std::string_view text, std::uintmax_t most, std::uintmax_t& count) {
+  if (text.empty() || text.size() > 19) return false;
+  std::uintmax_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + static_cast<std::uintmax_t>(c - '0');
+  }
+  if (value > most) return false;
+  count = value;
+  return true;
+}
+
+constexpr std::uintmax_t kMostIdleSeconds = 86400;
+constexpr std::uintmax_t kMostRecordingBytes = std::uintmax_t{1} << 40;
+
 constexpr OptionRow kOptions[] = {
     {"help", false, [](Options& options, std::string_view) { options.help = true; return std::string(); }},
     {"version", false, [](Options& options, std::string_view) { options.version = true; return std::string(); }},
@@ -63,12 +80,36 @@ constexpr OptionRow kOptions[] = {
      [](Options& options, std::string_view value) { return takeRecording(options, RecordingMode::Check, "check", value); }},
     {"watch", true,
      [](Options& options, std::string_view value) { return takeRecording(options, RecordingMode::Watch, "watch", value); }},
+    {"max-recording", true,
+     [](Options& options, std::string_view value) {
+       if (!readCount(value, kMostRecordingBytes, options.maxRecording))
+         return "--max-recording needs a number of bytes, 0 to " + std::to_string(kMostRecordingBytes) + ", not " +
+                quoted(value);
+       return std::string();
+     }},
+    {"idle-limit", true,
+     [](Options& options, std::string_view value) {
+       std::uintmax_t seconds = 0;
+       if (!readCount(value, kMostIdleSeconds, seconds))
+         return "--idle-limit needs a number of seconds, 0 to " + std::to_string(kMostIdleSeconds) + ", not " +
+                quoted(value);
+       options.idleLimitSeconds = static_cast<long>(seconds);
+       return std::string();
+     }},
+    {"take-over", false, [](Options& options, std::string_view) { options.takeOver = true; return std::string(); }},
 };
 
 // What no single option can tell: a recording played back has no game folder.
 std::string checkTogether(const Options& options) {
   if (options.recording && options.recording->mode != RecordingMode::Record && (options.folder || options.defaultFolder)) {
     return "--replay, --check and --watch play a recording and take no game folder";
+  }
+  const bool playsAGame = !options.recording || options.recording->mode == RecordingMode::Record;
+  if (!playsAGame && (options.idleLimitSeconds > 0 || options.takeOver)) {
+    return "--idle-limit and --take-over are for a game played, not a recording";
+  }
+  if (options.maxRecording > 0 && (!options.recording || options.recording->mode != RecordingMode::Record)) {
+    return "--max-recording goes with --record";
   }
   return "";
 }
@@ -135,6 +176,7 @@ ParsedCommandLine parseCommandLine(std::span<const char* const> arguments) {
 const std::string& usageText() {
   static const std::string text =
       "usage: mossglen [--folder=DIR | --default-folder] [--record=FILE]\n"
+      "                [--max-recording=BYTES] [--idle-limit=SECONDS] [--take-over]\n"
       "       mossglen --replay=FILE | --check=FILE | --watch=FILE\n"
       "       mossglen --help | --version\n";
   return text;
@@ -157,6 +199,12 @@ std::string helpText(const std::string& newGameFolder) {
       "                    save and screen: exit 0 all match, 1 one differs\n"
       "                    (these three touch no game file; a recording that cannot\n"
       "                    be read ends them with status 2)\n"
+      "  --max-recording=BYTES  stop recording (the game goes on) before the\n"
+      "                    recording grows past BYTES\n"
+      "  --idle-limit=SECONDS  end the game, keeping its last save, when no key\n"
+      "                    came for SECONDS (as if the terminal hung up)\n"
+      "  --take-over       when another game runs in the folder, ask whether to\n"
+      "                    end it (its last save stays) and play here\n"
       "  --help            show this text and exit\n"
       "  --version         show the version and exit\n"
       "\n"

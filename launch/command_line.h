@@ -9,6 +9,7 @@
 // other option, as getopt_long allows.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -31,6 +32,15 @@ struct Options {
     bool operator==(const Recording&) const = default;
   };
   std::optional<Recording> recording;
+  // --max-recording=BYTES: the recording stops (the game goes on) before it
+  // would grow past this size; 0 sets no limit.
+  std::uintmax_t maxRecording = 0;
+  // --idle-limit=SECONDS: with no key for this long the game ends as if the
+  // terminal hung up, keeping its last save; 0 sets no limit.
+  long idleLimitSeconds = 0;
+  // --take-over: when another game runs in the folder, ask whether to end
+  // it (its last save stays) and play here instead.
+  bool takeOver = false;
 };
 
 struct ParsedCommandLine {

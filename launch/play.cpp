@@ -1,6 +1,9 @@
 #include "launch/play.h"
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,9 +16,11 @@
 #include <utility>
 
 #include "console/common/visible_text.h"
+#include "console/model/idle_limit.h"
 #include "console/terminal/terminal_device.h"
 #include "game/dispatcher.h"
 #include "game/error_stop_note.h"
+#include "launch/take_over.h"
 #include "replay/check.h"
 #include "replay/recorded_game.h"
 #include "replay/viewer.h"
@@ -48,11 +53,16 @@ bool enterFolder(const Options& options) {
   return true;
 }
 
-// Two games in one folder would overwrite each other's character.
-std::optional<save::FolderLock> lockFolder() {
+// Two games in one folder would overwrite each other's character. With
+// --take-over, a player whose game runs elsewhere may end it and play here.
+std::optional<save::FolderLock> lockFolder(const Options& options, std::optional<std::chrono::milliseconds> idleLimit) {
   std::optional<save::FolderLock> lock;
   try {
     if (auto acquired = save::FolderLock::acquire(".")) lock.emplace(std::move(*acquired));
+    if (!lock && options.takeOver && ::isatty(STDIN_FILENO) != 0 && ::isatty(STDOUT_FILENO) != 0 &&
+        askToTakeOver(STDIN_FILENO, STDOUT_FILENO, idleLimit)) {
+      if (auto taken = takeOverFolder(".")) lock.emplace(std::move(*taken));
+    }
   } catch (const std::system_error& error) {
     std::fprintf(stderr, "mossglen: %s\n", console::visibleText(error.what()).c_str());
     return std::nullopt;
@@ -91,7 +101,9 @@ int playGame(const Options& options) {
   std::optional<std::filesystem::path> recordingFile;
   if (options.recording) recordingFile = std::filesystem::absolute(options.recording->file);
   if (!enterFolder(options)) return 1;
-  const std::optional<save::FolderLock> lock = lockFolder();
+  std::optional<std::chrono::milliseconds> idleLimit;
+  if (options.idleLimitSeconds > 0) idleLimit = std::chrono::seconds(options.idleLimitSeconds);
+  const std::optional<save::FolderLock> lock = lockFolder(options, idleLimit);
   if (!lock) return 1;
   save::FolderStore store(".");
   if (!recover(store)) return 1;
@@ -104,13 +116,24 @@ int playGame(const Options& options) {
       std::fprintf(stderr, "mossglen: %s\n", problem.c_str());
       return 1;
     }
+    recorder->limitSize(options.maxRecording);
   }
   std::optional<save::FileError> stoppedBy;
-  const int status = console::runInTerminal([&store, &stoppedBy, &recorder](console::Device& device) {
+  bool idledOut = false;
+  const int status = console::runInTerminal([&](console::Device& device) {
     console::SystemClock clock;
-    game::RunEnd end = replay::playRecorded(device, clock, store, recorder.get());
-    stoppedBy = std::move(end.stoppedBy);
-    return end.status;
+    // With an idle limit the game reads its keys through it.
+    std::optional<console::IdleLimitDevice> idle;
+    if (idleLimit) idle.emplace(device, *idleLimit, [] { return std::chrono::steady_clock::now(); });
+    console::Device& keys = idle ? static_cast<console::Device&>(*idle) : device;
+    try {
+      game::RunEnd end = replay::playRecorded(keys, clock, store, recorder.get());
+      stoppedBy = std::move(end.stoppedBy);
+      return end.status;
+    } catch (const console::InputClosed&) {
+      idledOut = idle && idle->ranOut();
+      throw;
+    }
   });
   if (recorder) {
     recorder->end(status);
@@ -119,6 +142,10 @@ int playGame(const Options& options) {
     }
   }
   // Said once the terminal is the shell's again, below the game's last screen.
+  if (idledOut) {
+    std::fprintf(stderr, "mossglen: no key came for %ld seconds; the game ended, keeping its last save.\n",
+                 options.idleLimitSeconds);
+  }
   if (stoppedBy) {
     std::error_code unknown;
     const std::filesystem::path folder = std::filesystem::current_path(unknown);

@@ -70,11 +70,16 @@ void Recorder::write(Event event) {
 }
 
 void Recorder::writeText(const std::string& text) {
+  if (failure_.empty() && sizeLimit_ > 0 && written_ + text.size() > sizeLimit_) {
+    error_ = EFBIG;
+    failure_ = "it reached its size limit of " + std::to_string(sizeLimit_) + " bytes";
+  }
   std::string_view rest = text;
   while (failure_.empty() && !rest.empty()) {
     const ssize_t written = ::write(fd_, rest.data(), rest.size());
     if (written > 0) {
       rest.remove_prefix(static_cast<std::size_t>(written));
+      written_ += static_cast<std::uintmax_t>(written);
     } else if (written < 0 && errno == EINTR) {
       continue;
     } else {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -45,6 +46,11 @@ class Recorder {
   // The last words: the game's exit status, then the file is flushed.
   void end(int status);
 
+  // From now on the recording stops, as after a failed write, before a
+  // write would make the file longer than `bytes` (0: no limit). The lines
+  // before stay whole.
+  void limitSize(std::uintmax_t bytes) { sizeLimit_ = bytes; }
+
   // Empty while every write went through; else why the recording stopped.
   const std::string& failure() const { return failure_; }
 
@@ -57,6 +63,8 @@ class Recorder {
   std::chrono::steady_clock::time_point start_;
   std::string failure_;
   int error_ = 0;  // the error number of the failure
+  std::uintmax_t written_ = 0;
+  std::uintmax_t sizeLimit_ = 0;
 };
 
 // A file as the store holds it now.

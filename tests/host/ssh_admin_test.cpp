@@ -1,5 +1,5 @@
-// The host's admin command (players added, listed and removed; names, keys
-// and key files it refuses; hand-written lines kept, a last one with no
+// The host's admin command (players added, listed and removed, spectators'
+// lines apart; names, keys and key files it refuses; hand-written lines kept, a last one with no
 // newline too; runs at the same time losing nothing) and the sshd snippet
 // as sshd reads it in Debian's layout.
 #include <gtest/gtest.h>
@@ -43,7 +43,12 @@ TEST_F(SshAdmin, AddsListsAndRemovesPlayers) {
   SshHost::Admin result = host.admin("add alice " + shellQuote(aliceKey));
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.output, "added alice\n");
-  EXPECT_EQ(host.admin("add bob " + shellQuote(bobKey)).status, 0);
+  // A key file with blank lines around the key, as an editor or a mail
+  // leaves it, holds one key all the same.
+  const std::filesystem::path bobBlank = host.folder() / "bob-blank.pub";
+  std::ofstream(bobBlank, std::ios::binary) << "\n \n" << fileBytes(bobKey) << "\n\n";
+  result = host.admin("add bob " + shellQuote(bobBlank.string()));
+  EXPECT_EQ(result.status, 0) << result.output;
   // One line a player: nothing but a terminal, the launcher for that name.
   const std::string prefix = "restrict,pty,command=\"" + launcher() + " --players=" + host.players().string() + " ";
   EXPECT_EQ(fileBytes(host.keys()), prefix + "alice\" " + keyOf(aliceKey) + " alice\n" + prefix + "bob\" " +
@@ -155,7 +160,10 @@ TEST_F(SshAdmin, AddsALineOfItsOwnAfterAHandWrittenLastLineWithNoNewline) {
   ASSERT_EQ(host.admin("add alice " + shellQuote(aliceKey)).status, 0);
   EXPECT_EQ(fileBytes(host.keys()), written + "\nrestrict,pty,command=\"" + launcher() + " --players=" + host.players().string() +
                                         " alice\" " + keyOf(aliceKey) + " alice\n");
-  EXPECT_NE(host.admin("list").output.find("\nalice "), std::string::npos) << host.admin("list").output;
+  // The spectator's line is no player of the list.
+  EXPECT_EQ(host.admin("list").output, "PLAYER                            LAST PLAY\n"
+                                       "alice                             never\n"
+                                       "1 spectator key(s): lines with --spectate, which watch games.\n");
 }
 
 TEST_F(SshAdmin, RunsAtTheSameTimeLoseNoPlayer) {
@@ -204,7 +212,8 @@ TEST_F(SshAdmin, TheSnippetGivesTheGameAccountATerminalAndNothingElse) {
        {"authenticationmethods publickey", "passwordauthentication no", "kbdinteractiveauthentication no",
         "permittty yes", "disableforwarding yes", "allowagentforwarding no", "allowtcpforwarding no",
         "allowstreamlocalforwarding no", "x11forwarding no", "permittunnel no", "permituserrc no", "maxsessions 1",
-        "acceptenv TERM", "clientaliveinterval 15", "clientalivecountmax 3", "channeltimeout session=60m"}) {
+        "acceptenv TERM", "clientaliveinterval 8", "clientalivecountmax 2", "unusedconnectiontimeout 30",
+        "setenv MOSSGLEN_IDLE_LIMIT=3600", "setenv MOSSGLEN_CONNECTIONS_PER_PLAYER=3"}) {
     EXPECT_NE(game.find(std::string("\n") + setting + "\n"), std::string::npos) << setting << " in\n" << game;
   }
   EXPECT_EQ(game.find("\nacceptenv LANG\n"), std::string::npos) << game;

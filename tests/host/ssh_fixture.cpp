@@ -19,6 +19,14 @@ std::filesystem::path SshTest::playerWith(const std::string& name, const SavedCh
   return host.addPlayer(name);
 }
 
+void SshTest::playInTown(const std::string& name, const SavedCharacter& character, InTown& playing) {
+  playing.key = playerWith(name, character);
+  ASSERT_FALSE(playing.key.empty());
+  playing.client = std::make_unique<TmuxSession>(host.folder(), host.ssh(playing.key));
+  ASSERT_TRUE(playing.client->started());
+  ASSERT_NO_FATAL_FAILURE(enterTown(*playing.client, character));
+}
+
 void SshTest::enterTown(const TmuxSession& game, const SavedCharacter& character) const {
   ASSERT_TRUE(game.waitUntil([](const std::vector<std::string>& rows) {
     return rows[2] == " Today's Weather" && isWeatherText(rows[4]) && from(rows, 7, 40) == "<MORE>";

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,14 @@ class SshTest : public ::testing::Test {
   // A player whose folder holds `character`, added with a new key: the
   // key's path, empty (with a failure) when the admin command failed.
   std::filesystem::path playerWith(const std::string& name, const SavedCharacter& character);
+
+  // A player whose folder holds `character`, added with a new key, and
+  // their client connected and in the town square.
+  struct InTown {
+    std::filesystem::path key;
+    std::unique_ptr<TmuxSession> client;
+  };
+  void playInTown(const std::string& name, const SavedCharacter& character, InTown& playing);
 
   // From the weather screen of a start through the stats screen into the
   // town square of `character`.

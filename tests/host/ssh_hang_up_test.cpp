@@ -23,11 +23,9 @@ class SshHangUp : public SshTest {};
 TEST_F(SshHangUp, KillingTheClientEndsTheGameAndKeepsTheLastSave) {
   SavedCharacter alicia = characterNamed("Alicia");
   alicia.gold = 777;
-  const auto key = playerWith("alice", alicia);
-  ASSERT_FALSE(key.empty());
-  TmuxSession client(host.folder(), host.ssh(key));
-  ASSERT_TRUE(client.started());
-  ASSERT_NO_FATAL_FAILURE(enterTown(client, alicia));
+  InTown alice;
+  ASSERT_NO_FATAL_FAILURE(playInTown("alice", alicia, alice));
+  const TmuxSession& client = *alice.client;
   // The stats screen saves again; the game then waits in it for a key.
   client.type("v");
   ASSERT_TRUE(client.waitForScreen(statsRows(alicia))) << client.pane();

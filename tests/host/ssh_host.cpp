@@ -177,6 +177,12 @@ bool SshHost::start() {
     error_ = "the snippet " + (scripts / "sshd-mossglen.conf").string() + " has no Match User or AuthorizedKeysFile line";
     return false;
   }
+  for (const auto& [start, line] : changes_) {
+    if (!replaceLine(snippet, start, line)) {
+      error_ = "the snippet has no line starting with '" + start + "'";
+      return false;
+    }
+  }
   const std::filesystem::path hostKey = folder_ / "host_key";
   if (runCommand(std::string(kKeygen) + " -q -t ed25519 -N '' -C host -f " + shellQuote(hostKey.string())).status !=
       0) {

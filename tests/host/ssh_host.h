@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/new_game_folder.h"
@@ -45,6 +46,10 @@ class SshHost {
   SshHost(const SshHost&) = delete;
   SshHost& operator=(const SshHost&) = delete;
 
+  // Before start: the snippet's line starting with `start` (a tab, then the
+  // setting's name) becomes `line`, as an admin would change it; start then
+  // fails when the snippet has no such line.
+  void changeSnippet(const std::string& start, const std::string& line) { changes_.emplace_back(start, line); }
   // Starts sshd; false (with a message in `error()`) when it did not come up.
   bool start();
   const std::string& error() const { return error_; }
@@ -93,6 +98,7 @@ class SshHost {
 
   support::TestFolder folder_{"mossglen-ssh-"};
   std::string user_;
+  std::vector<std::pair<std::string, std::string>> changes_;
   std::string error_;
   pid_t sshd_ = -1;
   int port_ = 0;

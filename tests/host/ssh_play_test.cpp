@@ -1,8 +1,11 @@
 // Players of the SSH host: a new player's first connection makes that
 // player's folder and a character in it, and the next one brings the
 // character back; two players play at once, each with their own character;
-// a player already playing is refused a second game.
+// a player already playing is asked whether to end that game and play here.
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <iostream>
 
 #include "ssh_fixture.h"
 
@@ -46,7 +49,7 @@ TEST_F(SshPlay, ANewPlayerCreatesACharacterInTheirFolderAndFindsItNextTime) {
   expectedHostFiles.push_back("players");
   std::sort(expectedHostFiles.begin(), expectedHostFiles.end());
   EXPECT_EQ(namesIn(host.folder()), expectedHostFiles);
-  EXPECT_EQ(namesIn(host.players()), (std::vector<std::string>{".recordings", "alice"}));
+  EXPECT_EQ(namesIn(host.players()), (std::vector<std::string>{".connections", ".recordings", "alice"}));
   const auto folder = host.playerFolder("alice");
   EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"PLAYER.DAT", "PSAV.DAT", "TIME.DAT", "statz.dat"}));
   EXPECT_EQ(modeOf(folder), 0700u);
@@ -102,27 +105,49 @@ TEST_F(SshPlay, TwoPlayersAtOnceEachSeeTheirOwnCharacter) {
   EXPECT_EQ(fileBytes(host.playerFolder("bob") / "PLAYER.DAT"), bruno.playerFile());
 }
 
-TEST_F(SshPlay, APlayerAlreadyPlayingGetsTheFolderLocksMessage) {
+TEST_F(SshPlay, APlayerAlreadyPlayingIsAskedAndMayLeaveTheGameOrTakeItOver) {
   const SavedCharacter alicia = characterNamed("Alicia");
-  const auto key = playerWith("alice", alicia);
-  ASSERT_FALSE(key.empty());
-  TmuxSession playing(host.folder(), host.ssh(key));
-  ASSERT_TRUE(playing.started());
-  ASSERT_NO_FATAL_FAILURE(enterTown(playing, alicia));
+  InTown alice;
+  ASSERT_NO_FATAL_FAILURE(playInTown("alice", alicia, alice));
+  const TmuxSession& playing = *alice.client;
+  const auto& key = alice.key;
+  const pid_t first = host.gameIn(host.playerFolder("alice"));
+  ASSERT_GT(first, 0);
 
-  TmuxSession again(host.folder(), host.ssh(key));
-  ASSERT_TRUE(again.started());
-  EXPECT_EQ(again.waitForExit(), 1) << again.pane();
-  EXPECT_TRUE(shows(again, "mossglen: another game is running in this folder; finish it first."));
-  EXPECT_TRUE(shows(again, "Connection to 127.0.0.1 closed."));
-  showEvidence("A second connection of a player already playing", again.pane());
-
-  // The first game goes on as it was.
+  // No: the refusal, and the first game goes on as it was.
+  {
+    TmuxSession again(host.folder(), host.ssh(key));
+    ASSERT_TRUE(again.started());
+    ASSERT_TRUE(again.waitFor("End it (its last save is kept) and play here? (y/n)")) << again.pane();
+    showEvidence("A second connection of a player already playing", again.pane());
+    again.type("n");
+    again.press("Enter");
+    EXPECT_EQ(again.waitForExit(), 1) << again.pane();
+    EXPECT_TRUE(shows(again, "mossglen: another game is running in this folder; finish it first."));
+    EXPECT_TRUE(shows(again, "Connection to 127.0.0.1 closed."));
+  }
   playing.type("v");
   EXPECT_TRUE(playing.waitForScreen(statsRows(alicia)));
   playing.type(" ");
   ASSERT_TRUE(playing.waitFor("Your choice, Alicia?")) << playing.pane();
-  ASSERT_NO_FATAL_FAILURE(quit(playing));
+
+  // Yes: the first game ends as on a hang-up, keeping its last save, and
+  // the new connection plays at once.
+  TmuxSession back(host.folder(), host.ssh(key));
+  ASSERT_TRUE(back.started());
+  ASSERT_TRUE(back.waitFor("play here? (y/n)")) << back.pane();
+  const auto answered = std::chrono::steady_clock::now();
+  back.type("y");
+  back.press("Enter");
+  ASSERT_NO_FATAL_FAILURE(enterTown(back, alicia));
+  std::cout << "the new game was in the town square "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - answered).count()
+            << " ms after the yes\n";
+  EXPECT_GE(playing.waitForExit(), 0) << playing.pane();
+  EXPECT_TRUE(shows(playing, "Connection to 127.0.0.1 closed."));
+  EXPECT_EQ(::kill(first, 0), -1) << "the first game still runs";
+  EXPECT_EQ(fileBytes(host.playerFolder("alice") / "PLAYER.DAT"), alicia.playerFile());
+  ASSERT_NO_FATAL_FAILURE(quit(back));
 }
 
 }  // namespace

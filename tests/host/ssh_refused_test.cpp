@@ -95,11 +95,14 @@ class SshRefused : public SshTest {
   // folder or beside the players' folder.
   void expectNothingOutsideAlicesFolder() const {
     EXPECT_FALSE(std::filesystem::exists(marker())) << "a command of the client ran";
-    // Beside alice's folder, at most the recordings of alice's games.
+    // Beside alice's folder, at most the recordings of alice's games and
+    // the places of alice's connections.
     std::vector<std::string> players = namesIn(host.players());
-    if (!players.empty() && players.front() == ".recordings") {
-      EXPECT_EQ(namesIn(host.players() / ".recordings"), std::vector<std::string>{"alice"});
-      players.erase(players.begin());
+    for (const char* own : {".connections", ".recordings"}) {
+      if (!players.empty() && players.front() == own) {
+        EXPECT_EQ(namesIn(host.players() / own), std::vector<std::string>{"alice"});
+        players.erase(players.begin());
+      }
     }
     EXPECT_EQ(players, std::vector<std::string>{"alice"});
     EXPECT_EQ(namesIn(host.playerFolder("alice")),

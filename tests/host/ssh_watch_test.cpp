@@ -49,6 +49,18 @@ TEST_F(SshWatch, ASpectatorListsTheGamesBeingPlayedAndWatchesOneToItsEnd) {
   const std::vector<std::string> recordings = namesIn(recordingsOf("alice"));
   ASSERT_EQ(recordings.size(), 1u);
 
+  // A choice of more digits than any number the shell reads leaves, as a
+  // choice beyond the list does.
+  {
+    TmuxSession huge(host.folder(), host.ssh(watcher));
+    ASSERT_TRUE(huge.started());
+    ASSERT_TRUE(huge.waitFor("Watch which one (1 to 1, Enter leaves)?")) << huge.pane();
+    huge.type("99999999999999999999");
+    huge.press("Enter");
+    EXPECT_EQ(huge.waitForExit(), 0) << huge.pane();
+    EXPECT_EQ(huge.pane().find("Illegal number"), std::string::npos) << huge.pane();
+  }
+
   TmuxSession watch(host.folder(), host.ssh(watcher));
   ASSERT_TRUE(watch.started());
   ASSERT_TRUE(watch.waitFor("Watch which one (1 to 1, Enter leaves)?")) << watch.pane();

@@ -118,7 +118,7 @@ TEST(CommandLine, TheHelpShowsTheUsageEveryOptionTheNewGameAndWhereToReportBugs)
   const std::string help = helpText("/opt/games/share/mossglen");
   EXPECT_NE(help.find(usageText()), std::string::npos);
   for (const char* option : {"--folder=DIR", "--default-folder", "--record=FILE", "--replay=FILE", "--check=FILE",
-                             "--watch=FILE", "--help", "--version", "$XDG_DATA_HOME/mossglen",
+                             "--watch=FILE", "--max-recording=BYTES", "--idle-limit=SECONDS", "--take-over", "--help", "--version", "$XDG_DATA_HOME/mossglen",
                              "~/.local/share/mossglen", "\n  /opt/games/share/mossglen\n"})
     EXPECT_NE(help.find(option), std::string::npos) << option;
   // It ends, as GNU commands do, with where to report bugs and the home page.
@@ -158,6 +158,52 @@ TEST(CommandLine, TheNewGameIsFoundFromWhereTheProgramIsInstalled) {
   std::ofstream(beside / "TIME.DAT") << "12-24-2026\r\n";
   EXPECT_EQ(newGameFolder(program), beside.string());
   EXPECT_EQ(beside.string().rfind(prefix.path().string(), 0), 0U) << beside;
+}
+
+// The options a host passes: plain numbers within their range, and only
+// where a game is played.
+TEST(CommandLine, TakesTheHostsLimitsAsPlainNumbersWithinTheirRange) {
+  const struct {
+    std::vector<const char*> arguments;
+    long idleSeconds;
+    std::uintmax_t maxRecording;
+    bool takeOver;
+  } accepted[] = {
+      {{"--idle-limit=60"}, 60, 0, false},
+      {{"--idle-limit", "0"}, 0, 0, false},
+      {{"--idle-limit=86400", "--take-over"}, 86400, 0, true},
+      {{"--idle-limit=007"}, 7, 0, false},
+      {{"--record=a.rec", "--max-recording=8388608"}, 0, 8388608, false},
+  };
+  for (const auto& c : accepted) {
+    const ParsedCommandLine parsed = parse(c.arguments);
+    SCOPED_TRACE(c.arguments.front());
+    EXPECT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.idleLimitSeconds, c.idleSeconds);
+    EXPECT_EQ(parsed.options.maxRecording, c.maxRecording);
+    EXPECT_EQ(parsed.options.takeOver, c.takeOver);
+  }
+  const struct {
+    std::vector<const char*> arguments;
+    std::string error;
+  } refused[] = {
+      {{"--idle-limit=86401"}, "--idle-limit needs a number of seconds, 0 to 86400, not '86401'"},
+      {{"--idle-limit=99999999999999999999"},
+       "--idle-limit needs a number of seconds, 0 to 86400, not '99999999999999999999'"},
+      {{"--idle-limit=-1"}, "--idle-limit needs a number of seconds, 0 to 86400, not '-1'"},
+      {{"--idle-limit= 5"}, "--idle-limit needs a number of seconds, 0 to 86400, not ' 5'"},
+      {{"--idle-limit="}, "--idle-limit needs a number of seconds, 0 to 86400, not ''"},
+      {{"--take-over=yes"}, "--take-over takes no value"},
+      {{"--max-recording=10"}, "--max-recording goes with --record"},
+      {{"--record=a.rec", "--max-recording=1e6"},
+       "--max-recording needs a number of bytes, 0 to 1099511627776, not '1e6'"},
+      {{"--watch=a.rec", "--idle-limit=5"}, "--idle-limit and --take-over are for a game played, not a recording"},
+      {{"--replay=a.rec", "--take-over"}, "--idle-limit and --take-over are for a game played, not a recording"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.arguments.back());
+    EXPECT_EQ(parse(c.arguments).error, c.error);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The gateway's parts on their own: the players file, the cookie, the
 // command line, the game's environment, the sign-up caps, the client's
-// address.
+// address, the recordings spectators watch.
 'use strict';
 
 const assert = require('node:assert/strict');
@@ -16,6 +16,7 @@ const { parseCommandLine } = require('../../web/lib/command_line');
 const { gameLaunch } = require('../../web/lib/game_launch');
 const { Players, hashToken, MAX_SESSIONS } = require('../../web/lib/players');
 const { SignUpCaps } = require('../../web/lib/sign_up');
+const { KEPT_RECORDINGS, Spectators, recordingName } = require('../../web/lib/spectators');
 const { temporaryFolder } = require('./support/gateway_process');
 
 test('players: a token is shown once, stored only as its hash, and stops working when the player is removed', () => {
@@ -143,6 +144,8 @@ test('command line: commands, options and refusals', () => {
     [['play'], /unknown command play/],
     [['serve', 'extra'], /takes no NAME/],
     [['add-player'], /takes one NAME/],
+    [['add-spectator'], /takes one NAME/],
+    [['list-spectators', 'eve'], /takes no NAME/],
     [['serve', '--port=eighty'], /--port takes a whole number/],
     [['serve', '--max-message-bytes=0'], /--max-message-bytes takes a whole number of at least 1/],
     [['serve', '--idle-seconds=0'], /--idle-seconds takes a whole number of at least 1/],
@@ -165,6 +168,55 @@ test("the game's launch: its folder, a 256-colour xterm with a UTF-8 locale, non
   assert.deepEqual(Object.keys(launch.env).sort(), ['HOME', 'LANG', 'LC_ALL', 'PATH', 'TERM']);
   assert.equal(launch.env.TERM, 'xterm-256color');
   assert.equal(launch.env.LC_ALL, 'C.UTF-8');
+  const recorded = gameLaunch('/usr/games/mossglen', '/srv/state/games/alice', '/srv/state/recordings/alice/1.rec');
+  assert.deepEqual(recorded.args, ['--folder=/srv/state/games/alice', '--record=/srv/state/recordings/alice/1.rec']);
+});
+
+test("recordings: a new file for each game, in the player's private folder, the newest kept", () => {
+  const folder = temporaryFolder('mossglen-web-units-');
+  try {
+    const spectators = new Spectators({ options: { stateFolder: folder }, sessions: new Set() });
+    const first = spectators.recordingFor('alice');
+    assert.equal(path.dirname(first), path.join(folder, 'recordings', 'alice'));
+    assert.equal(fs.statSync(path.dirname(first)).mode & 0o777, 0o700);
+    assert.notEqual(spectators.recordingFor('alice'), first, 'two games started in one second');
+    // Names sort as the games started.
+    assert.ok(recordingName(new Date('2026-12-24T09:05:07Z'), 1) < recordingName(new Date('2026-12-24T10:00:00Z'), 1));
+    assert.match(recordingName(new Date('2026-12-24T09:05:07Z'), 3), /^2026-12-24-090507-\d+-3\.rec$/);
+    // Past the bound, the oldest go; other files stay.
+    const recordings = path.dirname(first);
+    const old = Array.from({ length: KEPT_RECORDINGS + 5 }, (_, i) => `2020-01-01-0000${String(i).padStart(2, '0')}-1-1.rec`);
+    for (const name of [...old, 'notes.txt']) fs.writeFileSync(path.join(recordings, name), '');
+    const next = spectators.recordingFor('alice');
+    fs.writeFileSync(next, '');
+    const kept = fs.readdirSync(recordings).filter((name) => name.endsWith('.rec')).sort();
+    assert.equal(kept.length, KEPT_RECORDINGS);
+    assert.equal(kept.at(-1), path.basename(next));
+    assert.deepEqual(kept.slice(0, KEPT_RECORDINGS - 1), old.slice(-(KEPT_RECORDINGS - 1)));
+    assert.ok(fs.existsSync(path.join(recordings, 'notes.txt')));
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+});
+
+test("spectators: add-spectator prints a link to the list, whose token lets nobody play", () => {
+  const folder = temporaryFolder('mossglen-web-units-');
+  try {
+    const gateway = path.join(__dirname, '..', '..', 'web', 'bin', 'mossglen-web');
+    const admin = (...args) => spawnSync(process.execPath, [gateway, ...args, `--state=${folder}`, '--url=https://g.example'], { encoding: 'utf8' });
+    const added = admin('add-spectator', 'eve');
+    assert.equal(added.status, 0, added.stderr);
+    assert.match(added.stdout, /^https:\/\/g\.example\/watch#[A-Za-z0-9_-]{43}\n$/);
+    const token = added.stdout.trim().split('#')[1];
+    assert.equal(new Players(folder, 'spectators.json').nameOfLink(token), 'eve');
+    assert.equal(new Players(folder).nameOf(token), null);
+    assert.equal(admin('list-spectators').stdout, 'eve\n');
+    assert.equal(admin('list-players').stdout, '');
+    assert.equal(admin('remove-spectator', 'eve').status, 0);
+    assert.equal(admin('remove-spectator', 'eve').stderr, 'mossglen-web: there is no spectator named eve\n');
+  } finally {
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
 });
 
 test('serve stops at the start when the game cannot be run', () => {

@@ -12,21 +12,15 @@ const { after, before, test } = require('node:test');
 const { artifactPath } = require('./support/artifacts');
 const { launchBrowser, openPage } = require('./support/browser');
 const { GatewayProcess, frozenClockGame, temporaryFolder } = require('./support/gateway_process');
-const { cellDifferences, rowsText, terminalCells } = require('./support/pane_cells');
+const { CREATION, pageShows, typeKeys } = require('./support/journey');
+const { cellDifferences, terminalCells } = require('./support/pane_cells');
 const { TmuxPane } = require('./support/tmux_pane');
 const { waitUntil } = require('./support/waiting');
 
-// The journey: each step's keys and the text its screen shows when ready.
-// A key is typed as it stands; { press } names a key.
+// The journey: a new character (each step's keys and the text its screen
+// shows when ready), a fight run from, and quitting.
 const JOURNEY = [
-  { keys: [], shows: '<Press a key, bub>' },
-  { keys: ['y'], shows: "What's your name bub?" },
-  { keys: ['Wanderer', { press: 'Enter' }], shows: 'Wanderer? Are you sure?' },
-  { keys: ['y'], shows: 'Your sex is...  (F/M)' },
-  { keys: ['m'], shows: 'Ya got 3 tries for stats. Ya want these?' },
-  { keys: ['y'], shows: '<MORE>', name: 'weather' },
-  { keys: [' '], shows: "Wanderer's Stats", name: 'stats' },
-  { keys: ['x'], shows: 'Your choice, Wanderer?', name: 'town-square' },
+  ...CREATION,
   { keys: ['f'], shows: '(F)ight the ', name: 'encounter' },
   { keys: ['f'], shows: 'What do ya do?', name: 'fight' },
   { keys: ['r'], shows: 'Your choice, Wanderer?', name: 'town-square-after-running' },
@@ -57,11 +51,6 @@ after(async () => {
   }
   if (tmuxFolder && !failed) fs.rmSync(tmuxFolder, { recursive: true, force: true });
 });
-
-function pageShows(page, text) {
-  return waitUntil(async () => rowsText(await terminalCells(page)).some((row) => row.includes(text)), undefined,
-    async () => `the page never showed ${JSON.stringify(text)}:\n${rowsText(await terminalCells(page)).join('\n')}`);
-}
 
 function savedFiles(folder) {
   const files = {};
@@ -94,15 +83,19 @@ test('a character made in the browser: every screen cell by cell as in tmux, scr
       return { cols: window.mossglenTerminal.cols, rows: window.mossglenTerminal.rows, bottom: screen.bottom, right: screen.right };
     });
     assert.deepEqual([grid.cols, grid.rows], [80, 25]);
+    // Unless asked for, no screen-reader mode and, off a touch screen, no
+    // bar of keys.
+    assert.deepEqual(await page.evaluate(() => ({
+      reader: window.mossglenTerminal.options.screenReaderMode,
+      region: document.getElementById('reader-announcements'),
+      keys: document.getElementById('phone-keys'),
+    })), { reader: false, region: null, keys: null });
     assert.ok(grid.bottom <= 720 && grid.right <= 1000, `the grid overflows the window: ${JSON.stringify(grid)}`);
 
     // The browser's screens, step by step.
     const browserScreens = {};
     for (const step of JOURNEY) {
-      for (const key of step.keys) {
-        if (typeof key === 'string') await page.keyboard.type(key);
-        else await page.keyboard.press(key.press);
-      }
+      await typeKeys(page, step.keys);
       await pageShows(page, step.shows);
       if (step.name) browserScreens[step.name] = await terminalCells(page);
       if (SCREENSHOTS[step.name]) await page.screenshot({ path: artifactPath(SCREENSHOTS[step.name]) });

@@ -11,13 +11,19 @@ const USAGE = `usage: mossglen-web serve [options]
        mossglen-web list-players [--state=DIR]
        mossglen-web playing [--state=DIR]
        mossglen-web end-game NAME [--state=DIR]
+       mossglen-web add-spectator NAME [--url=URL] [--state=DIR]
+       mossglen-web remove-spectator NAME [--state=DIR]
+       mossglen-web list-spectators [--state=DIR]
 
 Plays Mossglen in a web browser. Each player has a secret link, printed once
 by add-player, good for one browser: opening it signs that browser in and
 uses the link up. new-link prints another (the last one stops working).
 The player's game folder is DIR/games/NAME. playing lists the games of a
 running gateway (who, from where, since when); end-game ends one of them,
-keeping its last save; remove-player ends the removed player's game.
+keeping its last save; remove-player ends the removed player's game. Each
+game is recorded into DIR/recordings/NAME. A spectator's link, printed once
+by add-spectator, opens the list of the games being played now, to watch
+one.
 
 Options of serve:
   --listen=ADDRESS         address to listen on (default 127.0.0.1)
@@ -77,10 +83,10 @@ function defaultStateFolder() {
 // lock: use-link uses up the link on its standard input and prints the
 // player and the new session; sign-up NAME adds a player and prints a
 // session and an unused link.
-const NAMED = new Set(['add-player', 'new-link', 'remove-player', 'end-game', 'sign-up']);
-const COMMANDS = new Set([...NAMED, 'serve', 'list-players', 'playing', 'use-link']);
+const NAMED = new Set(['add-player', 'new-link', 'remove-player', 'end-game', 'sign-up', 'add-spectator', 'remove-spectator']);
+const COMMANDS = new Set([...NAMED, 'serve', 'list-players', 'playing', 'use-link', 'list-spectators']);
 // The commands that change players.json.
-const CHANGING = new Set(['add-player', 'new-link', 'remove-player', 'use-link', 'sign-up']);
+const CHANGING = new Set(['add-player', 'new-link', 'remove-player', 'use-link', 'sign-up', 'add-spectator', 'remove-spectator']);
 
 class UsageError extends Error {}
 

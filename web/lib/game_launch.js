@@ -15,9 +15,11 @@ function gameEnvironment(folder) {
 }
 
 // The game plays in the player's folder, which it creates with the pair of
-// a new game on the player's first visit.
-function gameLaunch(program, folder) {
-  return { file: program, args: [`--folder=${folder}`], cwd: '/', env: gameEnvironment(folder) };
+// a new game on the player's first visit, and records itself into
+// `recording` (a new file) when given one.
+function gameLaunch(program, folder, recording) {
+  const args = [`--folder=${folder}`, ...(recording ? [`--record=${recording}`] : [])];
+  return { file: program, args, cwd: '/', env: gameEnvironment(folder) };
 }
 
 module.exports = { gameLaunch, gameEnvironment };

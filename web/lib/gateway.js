@@ -5,6 +5,7 @@
 // whose cookie holds a current token, within the caps on connections (in all
 // and per client address) and on message size. Everything the page sends is
 // either key bytes for the game or a count of drawn bytes; see GameSession.
+// Each game is recorded, and watched by spectators; see Spectators.
 //
 // A player has one game at a time. A page of a player whose game is open in
 // another page is told so (openElsewhere); asking for /play?take-over=1 ends
@@ -27,6 +28,7 @@ const { PAGE_FILES } = require('./page_files');
 const { Players, nameRefusal } = require('./players');
 const { REFUSALS } = require('./refusals');
 const { SignUpCaps } = require('./sign_up');
+const { Spectators } = require('./spectators');
 
 const SECURITY_HEADERS = {
   'Referrer-Policy': 'no-referrer',
@@ -107,6 +109,7 @@ class Gateway {
       : null;
     this.sockets = new Set();
     this.sessions = new Set();
+    this.spectators = new Spectators(this);
     this.pageFiles = new Map(
       Object.entries(PAGE_FILES).map(([route, { file, type }]) => [route, { body: fs.readFileSync(file), type }]),
     );
@@ -159,7 +162,7 @@ class Gateway {
     this.server.close();
     if (this.control) this.control.close();
     for (const socket of this.sockets) socket.close(REFUSALS.stopping.code, REFUSALS.stopping.text);
-    await Promise.all([...this.sessions].map((session) => session.end()));
+    await Promise.all([...this.sessions].map((session) => session.end()).concat(this.spectators.stop()));
     this.server.closeAllConnections();
   }
 
@@ -190,6 +193,7 @@ class Gateway {
       response.end(known ? undefined : REFUSALS.noPlayer.text);
       return;
     }
+    if (this.spectators.serveHttp(request, response, route)) return;
     const page = this.pageFiles.get(route);
     if (!page || (request.method !== 'GET' && request.method !== 'HEAD')) {
       response.writeHead(page ? 405 : 404, { 'Content-Type': 'text/plain; charset=utf-8' });
@@ -292,7 +296,8 @@ class Gateway {
     const refuseUpgrade = (status) => {
       socket.end(`HTTP/1.1 ${status} ${http.STATUS_CODES[status]}\r\nConnection: close\r\nContent-Length: 0\r\n\r\n`);
     };
-    if (pathOf(request.url) !== '/play') {
+    const route = pathOf(request.url);
+    if (route !== '/play' && route !== '/watch/socket') {
       refuseUpgrade(404);
       return;
     }
@@ -303,6 +308,10 @@ class Gateway {
     }
     this.bounds.upgraded(socket);
     this.webSockets.handleUpgrade(request, socket, head, (webSocket) => {
+      if (route === '/watch/socket') {
+        this.spectators.connect(webSocket, request);
+        return;
+      }
       this.connect(webSocket, request).catch((error) => {
         this.log(`a connection failed: ${error.message}`);
         webSocket.terminate();
@@ -341,10 +350,11 @@ class Gateway {
       await running.exitPromise;
       if (socket.readyState !== socket.OPEN) return null;
     }
-    const launch = gameLaunch(this.options.game, this.players.folderOf(name));
     let session;
     try {
-      session = this.startGame(socket, launch, name, address);
+      const recording = this.spectators.recordingFor(name);
+      session = this.startGame(socket, gameLaunch(this.options.game, this.players.folderOf(name), recording), name, address);
+      this.spectators.recorded(session, recording);
     } catch (error) {
       if (isOutOfDescriptors(error)) this.bounds.failed(`the start of ${name}'s game`, error);
       this.log(`${name} from ${address}: the game could not be started: ${error.message}`);

@@ -46,9 +46,11 @@ function hashToken(token) {
 }
 
 class Players {
-  constructor(stateFolder) {
+  // fileName: the file in the state folder (spectators.json holds the
+  // spectators' names and hashes in the same form).
+  constructor(stateFolder, fileName = 'players.json') {
     this.stateFolder = stateFolder;
-    this.file = path.join(stateFolder, 'players.json');
+    this.file = path.join(stateFolder, fileName);
   }
 
   // The player's own game folder.

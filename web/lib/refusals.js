@@ -6,6 +6,8 @@
 const REFUSALS = {
   noPlayer: { code: 4401, text: 'This page has no player link. Open the link you were given.' },
   unknownPlayer: { code: 4403, text: 'This link is not valid: the token is wrong or the player was removed.' },
+  noSuchGame: { code: 4404, text: 'That game is not being played now: it has ended, or the link is wrong.' },
+  watcherBusy: { code: 4429, text: 'Too many pages here are watching on this link. Close the others first.' },
   usedLink: { code: 4403, text: 'This link is not valid: it was used already, replaced by a new one, or is wrong. Ask the host for a new link.' },
   openElsewhere: { code: 4409, text: 'Your game is open in another page or on another device.' },
   takenOver: { code: 4410, text: 'Your game was taken over by a page opened elsewhere; it kept its last save.' },

@@ -6,7 +6,7 @@
 // bytes, so a glyph split between two frames is put together again. After
 // each write is drawn the page tells the gateway how many bytes that was,
 // which lets the gateway hold the game back while the page is behind. The
-// terminal is never resized: the font is scaled to fit the window instead.
+// terminal itself is grid.js's.
 //
 // A long paste goes in pieces no larger than the gateway takes in one
 // message (it says how large in its first frame). When a game ends the page
@@ -16,17 +16,6 @@
 'use strict';
 
 (function () {
-  const COLUMNS = 80;
-  const ROWS = 25;
-  // The 16 colours of a PC's text mode, in the terminal's palette order.
-  const THEME = {
-    background: '#000000', foreground: '#aaaaaa', cursor: '#aaaaaa',
-    black: '#000000', red: '#aa0000', green: '#00aa00', yellow: '#aa5500',
-    blue: '#0000aa', magenta: '#aa00aa', cyan: '#00aaaa', white: '#aaaaaa',
-    brightBlack: '#555555', brightRed: '#ff5555', brightGreen: '#55ff55', brightYellow: '#ffff55',
-    brightBlue: '#5555ff', brightMagenta: '#ff55ff', brightCyan: '#55ffff', brightWhite: '#ffffff',
-  };
-
   const status = document.getElementById('status');
   const container = document.getElementById('terminal');
   const choices = window.mossglenChoices;
@@ -48,34 +37,11 @@
     status.textContent = text;
   }
 
-  const terminal = new Terminal({
-    cols: COLUMNS,
-    rows: ROWS,
-    scrollback: 0,
-    theme: THEME,
-    fontFamily: '"DejaVu Sans Mono", "Liberation Mono", monospace',
-    fontSize: 16,
-    cursorBlink: false,
-    drawBoldTextInBrightColors: false,
-  });
-  terminal.open(container);
+  const terminal = window.mossglenGrid.openGrid(container);
   window.mossglenCopyKeys(terminal);
   // For the tests and for a person at the developer tools: the terminal and
   // the cells it shows.
   window.mossglenTerminal = terminal;
-
-  function fitFont() {
-    const screen = container.querySelector('.xterm-screen');
-    if (!screen) return;
-    for (let tries = 0; tries < 3; tries += 1) {
-      const scale = Math.min(container.clientWidth / screen.offsetWidth, container.clientHeight / screen.offsetHeight);
-      const size = Math.max(4, Math.floor(terminal.options.fontSize * scale * 4) / 4);
-      if (Math.abs(size - terminal.options.fontSize) < 0.25 && scale >= 1) return;
-      terminal.options.fontSize = size;
-    }
-  }
-  window.addEventListener('resize', fitFont);
-  fitFont();
 
   // The socket of the game now, and the largest message it takes.
   let socket = null;

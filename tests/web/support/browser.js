@@ -4,10 +4,11 @@
 'use strict';
 
 const fs = require('node:fs');
+const { after, before } = require('node:test');
 const { requirePackage } = require('../../../web/lib/packages');
 const puppeteer = requirePackage('puppeteer-core');
 
-const { temporaryFolder } = require('./gateway_process');
+const { GatewayProcess, frozenClockGame, temporaryFolder } = require('./gateway_process');
 
 const CHROMIUM = process.env.MOSSGLEN_CHROMIUM || '/usr/bin/chromium';
 
@@ -48,4 +49,39 @@ async function openPage(browser, url) {
   return page;
 }
 
-module.exports = { launchBrowser, openPage };
+// One gateway, serving the game with its clock stopped, and one browser for
+// all the tests of a file, started before them and stopped after them; the
+// gateway's folders are kept when a test failed. A test runs its body with
+// `shared.run(body)`, which notes a failure.
+function sharedGatewayAndBrowser() {
+  const shared = {
+    gateway: null,
+    browser: null,
+    failed: false,
+    async run(body) {
+      try {
+        await body();
+      } catch (error) {
+        shared.failed = true;
+        throw error;
+      }
+    },
+  };
+  let scratch;
+  before(async () => {
+    scratch = temporaryFolder('mossglen-web-clock-');
+    shared.gateway = await GatewayProcess.start([`--game=${frozenClockGame(scratch)}`]);
+    shared.browser = await launchBrowser();
+  });
+  after(async () => {
+    if (shared.browser) await shared.browser.close();
+    if (shared.gateway) {
+      await shared.gateway.stop();
+      shared.gateway.cleanUp(shared.failed);
+    }
+    if (!shared.failed) fs.rmSync(scratch, { recursive: true, force: true });
+  });
+  return shared;
+}
+
+module.exports = { launchBrowser, openPage, sharedGatewayAndBrowser };

@@ -12,11 +12,12 @@ const { waitUntil } = require('./waiting');
 class WsPlayer {
   // options: token (for the cookie), origin (default the gateway's),
   // acknowledge (default true), localAddress (the client's address),
-  // headers (more of them), query (after /play).
-  constructor(gateway, { token, origin = gateway.origin, acknowledge = true, localAddress, headers: more = {}, query = '' } = {}) {
+  // headers (more of them), path (default the player's /play), query
+  // (after the path).
+  constructor(gateway, { token, origin = gateway.origin, acknowledge = true, localAddress, headers: more = {}, path = '/play', query = '' } = {}) {
     const headers = { Origin: origin, ...more };
     if (token !== undefined) headers.Cookie = `mossglen_player=${token}`;
-    this.socket = new WebSocket(`ws://127.0.0.1:${gateway.port}/play${query}`, { headers, localAddress });
+    this.socket = new WebSocket(`ws://127.0.0.1:${gateway.port}${path}${query}`, { headers, localAddress });
     this.texts = [];
     this.chunks = [];
     this.received = 0;
