@@ -6,8 +6,9 @@ PLAY_FOLDER ?= play
 PACKAGE_BUILD ?= build-package
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-# The project's own builds stop on any compiler warning.
-OWN_FLAGS = -DMOSSGLEN_WARNINGS_AS_ERRORS=ON
+# The project's own builds stop on any compiler warning, and need libpq
+# (the players' games in PostgreSQL).
+OWN_FLAGS = -DMOSSGLEN_WARNINGS_AS_ERRORS=ON -DMOSSGLEN_REQUIRE_DATABASE=ON
 
 .PHONY: play test build configure deps bench package clean
 
@@ -41,9 +42,9 @@ package: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# A build folder made before warnings became an option is configured again.
+# A build folder made before the newest of these flags is configured again.
 configure: deps
-	@grep -qs '^MOSSGLEN_WARNINGS_AS_ERRORS:BOOL=ON$$' $(BUILD)/CMakeCache.txt || \
+	@grep -qs '^MOSSGLEN_REQUIRE_DATABASE:BOOL=ON$$' $(BUILD)/CMakeCache.txt || \
 	  cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(OWN_FLAGS) $(CMAKE_FLAGS)
 
 deps:

@@ -27,5 +27,8 @@ void measureSaveCalls(const Options& options, Report& report);
 void measureManyGames(const Options& options, Report& report);
 // The recorder's work per key, beside a key without it.
 void measureRecording(const Options& options, Report& report);
+// The game database: a saving key beside the folder store, and many players
+// on one server (in builds with the database store).
+void measureDatabase(const Options& options, Report& report);
 
 }  // namespace bench

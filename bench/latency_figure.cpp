@@ -12,6 +12,7 @@
 #include "figures.h"
 #include "game_folder.h"
 #include "journey.h"
+#include "key_latency.h"
 #include "programs.h"
 #include "screen_tests.h"
 
@@ -23,13 +24,6 @@ constexpr std::chrono::milliseconds kQuiet{20};
 
 double milliseconds(std::chrono::duration<double> d) { return d.count() * 1000.0; }
 
-struct Spread {
-  double median = 0;
-  double ninetieth = 0;
-};
-
-Spread spreadOf(const std::vector<double>& values) { return {percentile(values, 50), percentile(values, 90)}; }
-
 std::string millisecondsText(double ms) { return format(ms, 3, "ms"); }
 
 // Ends a game session at the town square, as a player would.
@@ -38,46 +32,6 @@ void quitFromTown(PtySession& session) {
   if (const int status = session.waitForExit(std::chrono::seconds(20)); status != 0) {
     throw std::runtime_error("the game ended with status " + std::to_string(status));
   }
-}
-
-struct GameLatency {
-  std::vector<double> all;
-  std::vector<double> toStats;
-  std::vector<double> toTown;
-  std::vector<Frame> frames;  // the town square, the stats screen
-  void add(const GameLatency& more) {
-    all.insert(all.end(), more.all.begin(), more.all.end());
-    toStats.insert(toStats.end(), more.toStats.begin(), more.toStats.end());
-    toTown.insert(toTown.end(), more.toTown.begin(), more.toTown.end());
-    if (frames.empty()) frames = more.frames;
-  }
-};
-
-// The game at the town square, "v" and a key back, `keys` times, in a game
-// folder prepared with the saved character; recorded into that folder when
-// `recorded`.
-GameLatency gameKeyToScreen(const std::filesystem::path& game, const std::filesystem::path& folder, int keys,
-                            bool recorded = false) {
-  GameLatency latency;
-  latency.frames.resize(2);
-  std::vector<std::string> command = {game.string()};
-  if (recorded) command.push_back("--record=" + (folder / "latency.rec").string());
-  PtySession session(command, folder);
-  Journey journey(session, kQuiet);
-  journey.start("weather", weatherShown());
-  journey.step("stats", " ", statsShown());
-  latency.frames[0] = journey.step("town square", " ", townSquareShown()).frame;
-  for (int i = 0; i < keys; ++i) {
-    const bool stats = i % 2 == 0;
-    const Step& step = stats ? journey.step("stats", "v", statsShown()) : journey.step("town", " ", townSquareShown());
-    if (stats) latency.frames[1] = step.frame;
-    const double ms = milliseconds(step.keyToLastByte);
-    latency.all.push_back(ms);
-    (stats ? latency.toStats : latency.toTown).push_back(ms);
-  }
-  if (keys % 2 == 1) journey.step("town", " ", townSquareShown());
-  quitFromTown(session);
-  return latency;
 }
 
 // The same in a fresh game folder made under `base`.
@@ -142,6 +96,31 @@ void fillWithOtherFiles(const std::filesystem::path& folder, int count) {
 }
 
 }  // namespace
+
+GameLatency gameKeyToScreen(const std::filesystem::path& game, const std::filesystem::path& folder, int keys,
+                            bool recorded, const std::vector<std::string>& arguments) {
+  GameLatency latency;
+  latency.frames.resize(2);
+  std::vector<std::string> command = {game.string()};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  if (recorded) command.push_back("--record=" + (folder / "latency.rec").string());
+  PtySession session(command, folder);
+  Journey journey(session, kQuiet);
+  journey.start("weather", weatherShown());
+  journey.step("stats", " ", statsShown());
+  latency.frames[0] = journey.step("town square", " ", townSquareShown()).frame;
+  for (int i = 0; i < keys; ++i) {
+    const bool stats = i % 2 == 0;
+    const Step& step = stats ? journey.step("stats", "v", statsShown()) : journey.step("town", " ", townSquareShown());
+    if (stats) latency.frames[1] = step.frame;
+    const double ms = milliseconds(step.keyToLastByte);
+    latency.all.push_back(ms);
+    (stats ? latency.toStats : latency.toTown).push_back(ms);
+  }
+  if (keys % 2 == 1) journey.step("town", " ", townSquareShown());
+  quitFromTown(session);
+  return latency;
+}
 
 void measureKeyToScreen(const Options& options, Report& report) {
   const int keys = options.shortRun ? 20 : 200;

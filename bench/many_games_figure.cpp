@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "crowd.h"
 #include "figures.h"
 #include "game_folder.h"
 #include "journey.h"
@@ -20,29 +21,6 @@
 namespace bench {
 
 namespace {
-
-constexpr std::chrono::milliseconds kPeriod{200};  // five keys a second
-
-struct Player {
-  std::unique_ptr<TemporaryFolder> folder;
-  std::unique_ptr<PtySession> session;
-  Clock::time_point nextKey{};
-  Clock::time_point sent{};  // the key waiting for its screen
-  bool waiting = false;
-  bool saving = false;  // that key saves
-  Output output;        // since that key
-  long pressed = 0;
-};
-
-struct Crowd {
-  std::vector<double> all;     // every key, ms
-  std::vector<double> saving;  // keys that save
-  std::vector<double> plain;   // keys that do not
-  long unanswered = 0;         // keys whose screen did not come before the next key
-  double cpuSeconds = 0;       // of all the programs, over the keys
-  double loopCpuSeconds = 0;   // of this benchmark's loop
-  std::vector<ProcessMemory> memory;  // of each program, at the end
-};
 
 double cpuOfThisProcess() {
   rusage usage{};
@@ -63,9 +41,8 @@ void settle(Player& player, Crowd& crowd) {
   (player.saving ? crowd.saving : crowd.plain).push_back(ms);
 }
 
-// Every player presses a key each period, the players spread over the
-// period, for `duration`; `keyOf(player, n)` is the n-th key and whether it
-// saves.
+}  // namespace
+
 Crowd pressKeys(std::vector<Player>& players, std::chrono::milliseconds duration,
                 const std::function<std::pair<std::string, bool>(long)>& keyOf) {
   Crowd crowd;
@@ -123,12 +100,18 @@ Crowd pressKeys(std::vector<Player>& players, std::chrono::milliseconds duration
 }
 
 std::vector<Player> startGames(const std::filesystem::path& game, const std::filesystem::path& base, int count,
-                               std::vector<Frame>& frames) {
+                               std::vector<Frame>& frames, const PlayerArguments& argumentsOf) {
   std::vector<Player> players(static_cast<std::size_t>(count));
-  for (Player& player : players) {
+  for (std::size_t i = 0; i < players.size(); ++i) {
+    Player& player = players[i];
     player.folder = std::make_unique<TemporaryFolder>(base, "player-");
     prepareSavedToday(player.folder->path());
-    player.session = std::make_unique<PtySession>(std::vector<std::string>{game.string()}, player.folder->path());
+    std::vector<std::string> command{game.string()};
+    if (argumentsOf) {
+      const std::vector<std::string> more = argumentsOf(static_cast<int>(i), player.folder->path());
+      command.insert(command.end(), more.begin(), more.end());
+    }
+    player.session = std::make_unique<PtySession>(command, player.folder->path());
   }
   frames.resize(2);
   for (Player& player : players) {
@@ -141,6 +124,8 @@ std::vector<Player> startGames(const std::filesystem::path& game, const std::fil
   }
   return players;
 }
+
+namespace {
 
 std::vector<Player> startReferences(const std::filesystem::path& screens, const std::filesystem::path& base,
                                     int count, const DumpScreen& first) {
@@ -156,7 +141,8 @@ std::vector<Player> startReferences(const std::filesystem::path& screens, const 
   return players;
 }
 
-// Each program must show one of the two screens and end with status 0.
+}  // namespace
+
 void endAll(std::vector<Player>& players, const ScreenTest& shown, const std::string& ending, const char* what) {
   for (Player& player : players) {
     if (!shown(player.session->screen())) {
@@ -171,16 +157,18 @@ void endAll(std::vector<Player>& players, const ScreenTest& shown, const std::st
   }
 }
 
+namespace {
+
 std::string ms(double value) { return format(value, 3, "ms"); }
 std::string us(double value) { return format(value, 1, "us"); }
+
+}  // namespace
 
 std::size_t medianOf(std::vector<ProcessMemory> memory, std::size_t ProcessMemory::*field) {
   std::vector<double> values;
   for (const ProcessMemory& m : memory) values.push_back(static_cast<double>(m.*field));
   return static_cast<std::size_t>(percentile(values, 50));
 }
-
-}  // namespace
 
 void measureManyGames(const Options& options, Report& report) {
   const int count = options.shortRun ? 5 : 200;
@@ -200,7 +188,7 @@ void measureManyGames(const Options& options, Report& report) {
   std::vector<Frame> frames;
   Crowd games;
   {
-    std::vector<Player> players = startGames(*game, options.diskFolder, count, frames);
+    std::vector<Player> players = startGames(*game, options.diskFolder, count, frames, {});
     games = pressKeys(players, duration, [](long n) { return std::pair<std::string, bool>(n % 2 == 0 ? "v" : " ", n % 2 == 0); });
     // A game that pressed "v" last is at the stats screen.
     for (Player& player : players) {

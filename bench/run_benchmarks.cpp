@@ -4,7 +4,8 @@
 //   run-benchmarks           the full run (minutes)
 //   run-benchmarks --short   a run of seconds that only checks that every
 //                            benchmark still runs; no goal is judged
-//   --only 5,6               only these groups of figures
+//   --only 5,6               only these groups of figures (D: the game
+//                            database)
 //   --disk-folder DIR        where the save benchmark makes its folder
 //                            (default: the folder of this program)
 //   --game PROGRAM           the terminal figures run this game program
@@ -39,6 +40,9 @@ constexpr Group kGroups[] = {
     {'4', bench::measureIdle},    {'5', bench::measureLongRun},     {'5', bench::measureLeaks},
     {'6', bench::measureSaves},   {'7', bench::measureSaveCalls},   {'8', bench::measureManyGames},
     {'9', bench::measureRecording},
+#ifdef BENCH_DATABASE
+    {'D', bench::measureDatabase},
+#endif
 };
 
 }  // namespace

@@ -28,6 +28,15 @@ std::string oneFolderOnly(const Options& options) {
   return "";
 }
 
+// Each of --store and --player once, with a value.
+std::string takeOnce(std::optional<std::string>& field, std::string_view name, std::string_view what,
+                     std::string_view value) {
+  if (field) return "give --" + std::string(name) + " only once";
+  if (value.empty()) return "--" + std::string(name) + " needs " + std::string(what);
+  field = std::string(value);
+  return "";
+}
+
 // One recording option at most; each names its file.
 std::string takeRecording(Options& options, Options::Recording::Mode mode, std::string_view name,
                           std::string_view value) {
@@ -72,6 +81,14 @@ constexpr OptionRow kOptions[] = {
        options.defaultFolder = true;
        return std::string();
      }},
+    {"store", true,
+     [](Options& options, std::string_view value) {
+       return takeOnce(options.store, "store", "a connection string (--store=URI)", value);
+     }},
+    {"player", true,
+     [](Options& options, std::string_view value) {
+       return takeOnce(options.player, "player", "the name of a player (--player=NAME)", value);
+     }},
     {"record", true,
      [](Options& options, std::string_view value) { return takeRecording(options, RecordingMode::Record, "record", value); }},
     {"replay", true,
@@ -104,6 +121,14 @@ std::string checkTogether(const Options& options) {
   if (options.recording && options.recording->mode != RecordingMode::Record && (options.folder || options.defaultFolder)) {
     return "--replay, --check and --watch play a recording and take no game folder";
   }
+  if (options.recording && options.recording->mode != RecordingMode::Record && options.store) {
+    return "--replay, --check and --watch play a recording and take no store";
+  }
+  if (options.store && (options.folder || options.defaultFolder)) {
+    return "give either a game folder or --store, not both";
+  }
+  if (options.store.has_value() != options.player.has_value()) return "--store and --player go together";
+  if (options.store && options.takeOver) return "--take-over is for a game in a folder, not with --store";
   const bool playsAGame = !options.recording || options.recording->mode == RecordingMode::Record;
   if (!playsAGame && (options.idleLimitSeconds > 0 || options.takeOver)) {
     return "--idle-limit and --take-over are for a game played, not a recording";
@@ -177,6 +202,7 @@ const std::string& usageText() {
   static const std::string text =
       "usage: mossglen [--folder=DIR | --default-folder] [--record=FILE]\n"
       "                [--max-recording=BYTES] [--idle-limit=SECONDS] [--take-over]\n"
+      "       mossglen --store=URI --player=NAME [--record=FILE]\n"
       "       mossglen --replay=FILE | --check=FILE | --watch=FILE\n"
       "       mossglen --help | --version\n";
   return text;
@@ -191,6 +217,12 @@ std::string helpText(const std::string& newGameFolder) {
       "  --folder=DIR      play in the game folder DIR (also --folder DIR)\n"
       "  --default-folder  play in your own game folder, $XDG_DATA_HOME/mossglen\n"
       "                    (~/.local/share/mossglen when XDG_DATA_HOME is unset)\n"
+      "  --store=URI       keep the game in the PostgreSQL database URI names (a\n"
+      "                    connection string, a postgresql:// URI or service=NAME;\n"
+      "                    the password, if one is needed, in ~/.pgpass or the\n"
+      "                    service file, never on this line), as the player\n"
+      "  --player=NAME     NAME: 1 to 32 of a-z, 0-9, _ and -; a player new to\n"
+      "                    the database starts a new game\n"
       "  --record=FILE     record the game as it is played into FILE (a new file)\n"
       "  --replay=FILE     play a recording again at its pace: space pauses, + and -\n"
       "                    change the speed, Enter skips a wait, q leaves\n"
@@ -230,8 +262,8 @@ std::string helpText(const std::string& newGameFolder) {
       "characters, and TERM naming a known type (xterm-256color, screen, linux).\n"
       "\n"
       "Exit status: 0 ended, 1 file error, an unusable game folder, another game\n"
-      "in this folder or an unusable terminal, 2 bad arguments, 128+N after\n"
-      "signal N.\n"
+      "in this folder or of this player, an unreachable game database or an\n"
+      "unusable terminal, 2 bad arguments, 128+N after signal N.\n"
       "More in mossglen(6).\n"
       "\n"
       "Report bugs to: " MOSSGLEN_BUG_ADDRESS "\n"

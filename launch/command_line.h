@@ -23,6 +23,10 @@ struct Options {
   // Where to play; neither set plays in the current folder.
   std::optional<std::string> folder;  // --folder=DIR
   bool defaultFolder = false;         // --default-folder
+  // Or in the game database: the player's files in the PostgreSQL database
+  // the connection string names.
+  std::optional<std::string> store;   // --store=URI
+  std::optional<std::string> player;  // --player=NAME
   // --record=FILE records the game played; --replay, --check and --watch
   // play a recording and take no game folder.
   struct Recording {

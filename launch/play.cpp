@@ -20,6 +20,7 @@
 #include "console/terminal/terminal_device.h"
 #include "game/dispatcher.h"
 #include "game/error_stop_note.h"
+#include "launch/database_start.h"
 #include "launch/take_over.h"
 #include "replay/check.h"
 #include "replay/recorded_game.h"
@@ -100,18 +101,36 @@ int playGame(const Options& options) {
   // A recording is named from where the program starts.
   std::optional<std::filesystem::path> recordingFile;
   if (options.recording) recordingFile = std::filesystem::absolute(options.recording->file);
-  if (!enterFolder(options)) return 1;
   std::optional<std::chrono::milliseconds> idleLimit;
   if (options.idleLimitSeconds > 0) idleLimit = std::chrono::seconds(options.idleLimitSeconds);
-  const std::optional<save::FolderLock> lock = lockFolder(options, idleLimit);
-  if (!lock) return 1;
-  save::FolderStore store(".");
-  if (!recover(store)) return 1;
+  // In the game database, the player's lock is the game's connection's, held
+  // until it ends; in a folder, the folder's.
+  const bool inDatabase = options.store.has_value();
+  std::unique_ptr<save::FileStore> databaseStore;
+  if (inDatabase) {
+    std::string problem;
+    databaseStore = openGameDatabase(*options.store, *options.player, problem);
+    if (!databaseStore) {
+      std::fprintf(stderr, "mossglen: %s\n", problem.c_str());
+      return 1;
+    }
+  } else if (!enterFolder(options)) {
+    return 1;
+  }
+  const std::optional<save::FolderLock> lock =
+      inDatabase ? std::optional<save::FolderLock>() : lockFolder(options, idleLimit);
+  if (!inDatabase && !lock) return 1;
+  std::optional<save::FolderStore> folderStore;
+  if (!inDatabase) {
+    folderStore.emplace(".");
+    if (!recover(*folderStore)) return 1;
+  }
+  save::FileStore& store = databaseStore ? *databaseStore : *folderStore;
 
   std::unique_ptr<replay::Recorder> recorder;
   if (recordingFile) {
     std::string problem;
-    recorder = replay::startRecording(*recordingFile, store.folder(), store, problem);
+    recorder = replay::startRecording(*recordingFile, ".", store, problem);
     if (!recorder) {
       std::fprintf(stderr, "mossglen: %s\n", problem.c_str());
       return 1;
@@ -146,7 +165,9 @@ int playGame(const Options& options) {
     std::fprintf(stderr, "mossglen: no key came for %ld seconds; the game ended, keeping its last save.\n",
                  options.idleLimitSeconds);
   }
-  if (stoppedBy) {
+  if (stoppedBy && inDatabase) {
+    std::fputs(databaseStopNote(*stoppedBy, *options.player).c_str(), stderr);
+  } else if (stoppedBy) {
     std::error_code unknown;
     const std::filesystem::path folder = std::filesystem::current_path(unknown);
     std::fputs(game::errorStopNote(*stoppedBy, unknown ? std::filesystem::path(".") : folder).c_str(), stderr);

@@ -20,10 +20,11 @@ int playRecording(const Options::Recording& recording);
 
 // The game, in the folder the options name (or the current one): the folder
 // entered, its lock taken (or, with --take-over and the player's yes, taken
-// from the game holding it), a save that a crash cut short completed, the
-// game run in the terminal (recorded with --record, ended by --idle-limit),
-// then the error stop's or the idle limit's note, once the terminal is the
-// shell's again.
+// from the game holding it), a save that a crash cut short completed; or,
+// with --store, the player's files in the game database with the player's
+// lock taken. Then the game run in the terminal (recorded with --record,
+// ended by --idle-limit), then the error stop's or the idle limit's note,
+// once the terminal is the shell's again.
 int playGame(const Options& options);
 
 }  // namespace launch

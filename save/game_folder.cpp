@@ -53,9 +53,9 @@ void removeUnfinished(const std::filesystem::path& unfinished) {
   std::filesystem::remove_all(unfinished, ignored);
 }
 
-// Makes `folder` holding the new game. When another start made it meanwhile,
-// that folder is used as it is.
-void makeNewGameFolder(const std::filesystem::path& folder) {
+}  // namespace
+
+bool makeFolderHolding(const std::filesystem::path& folder, const std::vector<FileWrite>& files) {
   const std::filesystem::path parent = folder.has_parent_path() ? folder.parent_path() : std::filesystem::path(".");
   const std::string name = folder.filename().native();
   if (name.empty() || name == "." || name == "..") failWithErrno("make", folder, ENOENT);
@@ -64,8 +64,11 @@ void makeNewGameFolder(const std::filesystem::path& folder) {
   std::string unfinished = (parent / ("." + name + ".new-XXXXXX")).native();
   if (::mkdtemp(unfinished.data()) == nullptr) failWithErrno("make", folder, errno);  // mode 0700
   try {
-    replaceFile(std::filesystem::path(unfinished) / kSavedFlagFile, kNewGameFlag, {}, FolderFlush::Later);
-    replaceFile(std::filesystem::path(unfinished) / kDateFile, kNewGameDate);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      // One folder flush, after the last file.
+      replaceFile(std::filesystem::path(unfinished) / files[i].name, files[i].bytes, {},
+                  i + 1 == files.size() ? FolderFlush::Now : FolderFlush::Later);
+    }
   } catch (const FileSystemFailure& failure) {
     removeUnfinished(unfinished);
     fail("make", folder, failure.what());
@@ -75,7 +78,7 @@ void makeNewGameFolder(const std::filesystem::path& folder) {
   if (::renameat2(AT_FDCWD, unfinished.c_str(), AT_FDCWD, folder.c_str(), RENAME_NOREPLACE) != 0) {
     const int error = errno;
     removeUnfinished(unfinished);
-    if (error == EEXIST) return;
+    if (error == EEXIST) return false;
     failWithErrno("make", folder, error);
   }
   const int directory = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -83,9 +86,9 @@ void makeNewGameFolder(const std::filesystem::path& folder) {
     ::fsync(directory);
     ::close(directory);
   }
+  return true;
 }
 
-}  // namespace
 
 std::filesystem::path defaultGameFolder(const char* xdgDataHome, const char* home) {
   if (xdgDataHome != nullptr && xdgDataHome[0] == '/') return std::filesystem::path(xdgDataHome) / "mossglen";
@@ -100,7 +103,8 @@ void enterGameFolder(const std::filesystem::path& folder) {
   struct stat found {};
   if (::stat(target.c_str(), &found) != 0) {
     if (errno != ENOENT) failWithErrno("use", folder, errno);
-    makeNewGameFolder(target);
+    // When another start made it meanwhile, that folder is used as it is.
+    makeFolderHolding(target, {{kSavedFlagFile, std::string(kNewGameFlag)}, {kDateFile, std::string(kNewGameDate)}});
   } else if (!S_ISDIR(found.st_mode)) {
     fail("use", folder, "it is a file, not a folder");
   }

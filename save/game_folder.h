@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
+
+#include "save/file_store.h"
 
 namespace save {
 
@@ -35,5 +38,11 @@ std::filesystem::path defaultGameFolder(const char* xdgDataHome, const char* hom
 // it half made. An existing folder is entered as it is and never changed.
 // Throws GameFolderError when the folder cannot be used.
 void enterGameFolder(const std::filesystem::path& folder);
+
+// Makes `folder`, with any missing parents (mode 0700), holding `files`: it
+// is filled in beside its place and renamed into it, so that no one ever sees
+// it half made. False, with nothing made, when something has the name
+// already. Throws GameFolderError when it cannot be made.
+bool makeFolderHolding(const std::filesystem::path& folder, const std::vector<FileWrite>& files);
 
 }  // namespace save

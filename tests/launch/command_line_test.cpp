@@ -22,6 +22,8 @@ struct Accepted {
   std::optional<std::string> folder{};
   bool defaultFolder = false;
   std::optional<Options::Recording> recording{};
+  std::optional<std::string> store{};
+  std::optional<std::string> player{};
 };
 
 using Mode = Options::Recording::Mode;
@@ -46,6 +48,9 @@ TEST(CommandLine, ReadsEachOptionInEveryGnuSpelling) {
       {.arguments = {"--replay=t/g.rec"}, .recording = Options::Recording{Mode::Replay, "t/g.rec"}},
       {.arguments = {"--check", "g.rec"}, .recording = Options::Recording{Mode::Check, "g.rec"}},
       {.arguments = {"--watch=/tmp/w"}, .recording = Options::Recording{Mode::Watch, "/tmp/w"}},
+      {.arguments = {"--store=service=games", "--player=alice"}, .store = "service=games", .player = "alice"},
+      {.arguments = {"--player", "bob", "--store", "host=/run/db dbname=g", "--record=b.rec"},
+       .recording = Options::Recording{Mode::Record, "b.rec"}, .store = "host=/run/db dbname=g", .player = "bob"},
       // A prefix that starts one option only stands for it, as getopt_long takes it.
       {.arguments = {"--h"}, .help = true},
       {.arguments = {"--vers"}, .version = true},
@@ -67,6 +72,8 @@ TEST(CommandLine, ReadsEachOptionInEveryGnuSpelling) {
     EXPECT_EQ(parsed.options.folder, c.folder);
     EXPECT_EQ(parsed.options.defaultFolder, c.defaultFolder);
     EXPECT_EQ(parsed.options.recording, c.recording);
+    EXPECT_EQ(parsed.options.store, c.store);
+    EXPECT_EQ(parsed.options.player, c.player);
   }
 }
 
@@ -104,6 +111,15 @@ TEST(CommandLine, RefusesALineItCannotReadAndSaysWhy) {
       {{"--record=a", "--record=b"}, "give only one of --record, --replay, --check and --watch"},
       {{"--folder=x", "--replay=a"}, "--replay, --check and --watch play a recording and take no game folder"},
       {{"--check=a", "--default-folder"}, "--replay, --check and --watch play a recording and take no game folder"},
+      {{"--store=x"}, "--store and --player go together"},
+      {{"--player=x"}, "--store and --player go together"},
+      {{"--store=", "--player=a"}, "--store needs a connection string (--store=URI)"},
+      {{"--store=x", "--player="}, "--player needs the name of a player (--player=NAME)"},
+      {{"--store=x", "--store=y", "--player=a"}, "give --store only once"},
+      {{"--store=x", "--player=a", "--folder=f"}, "give either a game folder or --store, not both"},
+      {{"--default-folder", "--store=x", "--player=a"}, "give either a game folder or --store, not both"},
+      {{"--store=x", "--player=a", "--check=r"}, "--replay, --check and --watch play a recording and take no store"},
+      {{"--store=x", "--player=a", "--take-over"}, "--take-over is for a game in a folder, not with --store"},
       // Whatever the line holds is quoted with its control bytes made visible.
       {{"--\x1b[2J"}, "unknown option '--\\e[2J'"},
       {{"\x1b]0;title\x07"}, "unexpected argument '\\e]0;title\\a'"},
