@@ -41,18 +41,31 @@ GameLatency gameKeyToScreenUnder(const std::filesystem::path& game, const std::f
   return gameKeyToScreen(game, folder.path(), keys);
 }
 
-// The reference goes round the same two screens, a full redraw per key.
-std::vector<double> referenceKeyToScreen(const std::vector<Frame>& frames, const std::filesystem::path& base, int keys) {
+// The reference goes round the same two screens, a full redraw per key;
+// before each stats screen it saves the game's two files the classic safe
+// way (write, fsync, rename, fsync the folder), so that its keys are saving
+// and non-saving in turn like the game's.
+struct ReferenceLatency {
+  std::vector<double> all;
+  std::vector<double> saving;
+  std::vector<double> plain;
+};
+
+ReferenceLatency referenceKeyToScreen(const std::vector<Frame>& frames, const std::filesystem::path& base, int keys) {
   const TemporaryFolder folder(base, "latency-");
-  std::vector<double> reference;
+  prepareSavedToday(folder.path());
+  ReferenceLatency reference;
   writeFrames(folder.path() / "two.screens", frames);
-  PtySession session({referenceProgram().string(), "--cycle", (folder.path() / "two.screens").string()},
+  PtySession session({referenceProgram().string(), "--cycle", "--save-in", folder.path().string(),
+                      (folder.path() / "two.screens").string()},
                      folder.path());
   Journey journey(session, kQuiet);
   journey.start("town square", frameShown(frames[0].screen));
   for (int i = 0; i < keys; ++i) {
     const Step& step = journey.step("next", "k", frameShown(frames[static_cast<std::size_t>((i + 1) % 2)].screen));
-    reference.push_back(milliseconds(step.keyToLastByte));
+    const double ms = milliseconds(step.keyToLastByte);
+    reference.all.push_back(ms);
+    (i % 2 == 0 ? reference.saving : reference.plain).push_back(ms);
   }
   session.send("\x04");
   if (const int status = session.waitForExit(std::chrono::seconds(5)); status != 0) {
@@ -120,30 +133,40 @@ void measureKeyToScreen(const Options& options, Report& report) {
   }
   report.note("end of a screen: its last text shown, then 20 ms with no byte; the figure is the key's write to the");
   report.note("screen's last byte. \"v\" saves both files before it draws the stats screen (a saving key); the key");
-  report.note("back to the town square saves nothing. The reference (C, curses) redraws the same two screens per key.");
+  report.note("back to the town square saves nothing. The reference (C, curses) redraws the same two screens per key");
+  report.note("and, before its stats screen, saves the same two files the classic safe way (each written to a");
+  report.note("temporary file, fsync, rename; then fsync of the folder): the saving rows set the game beside that.");
 
   const GameLatency onDisk = gameKeyToScreenUnder(*game, options.diskFolder, keys);
-  const Spread ref = spreadOf(referenceKeyToScreen(onDisk.frames, options.diskFolder, keys));
+  const ReferenceLatency reference = referenceKeyToScreen(onDisk.frames, options.diskFolder, keys);
+  const Spread ref = spreadOf(reference.all);
+  const Spread refSaving = spreadOf(reference.saving);
+  const Spread refPlain = spreadOf(reference.plain);
   const Spread all = spreadOf(onDisk.all);
   report.add({"key to screen, median", millisecondsText(all.median), millisecondsText(ref.median), "", std::nullopt});
   report.add({"key to screen, 90th percentile", millisecondsText(all.ninetieth), millisecondsText(ref.ninetieth),
               "<= 2 ms", all.ninetieth <= 2.0});
   const std::string disk = " on " + fileSystemName(options.diskFolder);
   const Spread saving = spreadOf(onDisk.toStats);
-  addSpread(report, "saving key" + disk, onDisk.toStats, ref, "<= 2 ms", saving.ninetieth <= 2.0);
-  addSpread(report, "non-saving key" + disk, onDisk.toTown, ref);
+  addSpread(report, "saving key" + disk, onDisk.toStats, refSaving, "<= 2 ms", saving.ninetieth <= 2.0);
+  addSpread(report, "non-saving key" + disk, onDisk.toTown, refPlain);
 
   // What a recording costs: the same keys with --record, the recording on
-  // the same disk (written at every key, flushed at every save). Its own
+  // the same disk (written at every key, flushed only at the end). Its own
   // goal is figure 9's; this shows it beside the whole way to the screen.
   {
     const TemporaryFolder folder(options.diskFolder, "latency-");
     prepareSavedToday(folder.path());
-    const Spread recorded = spreadOf(gameKeyToScreen(*game, folder.path(), keys, true).all);
+    const GameLatency recordedKeys = gameKeyToScreen(*game, folder.path(), keys, true);
+    const Spread recorded = spreadOf(recordedKeys.all);
     report.add({"key to screen while recording, median", millisecondsText(recorded.median),
                 "unrecorded " + millisecondsText(all.median), "", std::nullopt});
     report.add({"key to screen while recording, 90th percentile", millisecondsText(recorded.ninetieth),
                 "unrecorded " + millisecondsText(all.ninetieth), "", std::nullopt});
+    const Spread recordedSaving = spreadOf(recordedKeys.toStats);
+    report.add({"saving key while recording, median", millisecondsText(recordedSaving.median),
+                "unrecorded " + millisecondsText(saving.median), "<= 1.1 x unrecorded",
+                recordedSaving.median <= 1.1 * saving.median});
   }
 
   // What the saves cost without a disk: the same keys with the game folder in
@@ -236,6 +259,36 @@ void measureStartUp(const Options& options, Report& report) {
   report.add({"start-up, 90th percentile", millisecondsText(measured.ninetieth), millisecondsText(ref.ninetieth), "",
               std::nullopt});
   report.add({"terminal queries sent at start", std::to_string(queries), "", "none", queries == 0});
+
+  // The same start in a folder of many other files, beside an empty one, in
+  // turns: the start looks through the folder only when a save was cut
+  // short, so the other files must cost it nothing.
+  const int otherFiles = options.shortRun ? 1'000 : 10'000;
+  const TemporaryFolder emptyFolder(options.diskFolder, "start-empty-");
+  const TemporaryFolder crowdedFolder(options.diskFolder, "start-crowded-");
+  prepareSavedToday(emptyFolder.path());
+  prepareSavedToday(crowdedFolder.path());
+  fillWithOtherFiles(crowdedFolder.path(), otherFiles);
+  const auto startIn = [&](const std::filesystem::path& where) {
+    PtySession session({game->string()}, where);
+    Journey journey(session, kQuiet);
+    const double ms = milliseconds(journey.start("weather", weatherShown()).keyToLastByte);
+    journey.step("stats", " ", statsShown());
+    journey.step("town square", " ", townSquareShown());
+    quitFromTown(session);
+    return ms;
+  };
+  std::vector<double> inEmpty;
+  std::vector<double> inCrowded;
+  for (int i = 0; i < starts; ++i) {
+    inEmpty.push_back(startIn(emptyFolder.path()));
+    inCrowded.push_back(startIn(crowdedFolder.path()));
+  }
+  const Spread empty = spreadOf(inEmpty);
+  const Spread crowded = spreadOf(inCrowded);
+  report.add({"start-up, " + std::to_string(otherFiles) + " other files, median", millisecondsText(crowded.median),
+              "empty folder " + millisecondsText(empty.median), "<= 1.1 x empty folder",
+              crowded.median <= 1.1 * empty.median});
 }
 
 }  // namespace bench

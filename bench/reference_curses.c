@@ -5,15 +5,23 @@
  *
  *   reference-curses FILE          shows the screens of FILE in turn, the next
  *                                  on each key; the key after the last ends it
- *   reference-curses --cycle FILE  goes round the screens until Ctrl-D */
+ *   reference-curses --cycle FILE  goes round the screens until Ctrl-D
+ *   reference-curses --cycle --save-in DIR FILE
+ *                                  the same, and before each screen after
+ *                                  the first of FILE it saves DIR's PLAYER.DAT
+ *                                  and statz.dat the classic safe way: each
+ *                                  written to a temporary file, fsync, renamed
+ *                                  over the old one, then fsync of DIR */
 #define _XOPEN_SOURCE 700
 #define _XOPEN_SOURCE_EXTENDED 1
 
 #include <curses.h>
+#include <fcntl.h>
 #include <locale.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 #include <wchar.h>
 
 #include "screen_dump.h"
@@ -48,6 +56,47 @@ static attr_t attributesOf(unsigned attributes) {
   return a;
 }
 
+/* The two files the game saves, as read from DIR at the start. */
+enum { kSavedFiles = 2, kLongestSaved = 4096 };
+static const char* const savedNames[kSavedFiles] = {"PLAYER.DAT", "statz.dat"};
+static char savedBytes[kSavedFiles][kLongestSaved];
+static size_t savedLengths[kSavedFiles];
+
+static int readSaved(const char* folder) {
+  int i;
+  for (i = 0; i < kSavedFiles; ++i) {
+    char path[4096];
+    FILE* in;
+    snprintf(path, sizeof path, "%s/%s", folder, savedNames[i]);
+    in = fopen(path, "rb");
+    if (in == NULL) return 0;
+    savedLengths[i] = fread(savedBytes[i], 1, kLongestSaved, in);
+    fclose(in);
+  }
+  return 1;
+}
+
+static int saveClassic(const char* folder) {
+  int i;
+  int fd;
+  for (i = 0; i < kSavedFiles; ++i) {
+    char path[4096];
+    char temporary[4096];
+    snprintf(path, sizeof path, "%s/%s", folder, savedNames[i]);
+    snprintf(temporary, sizeof temporary, "%s/.%s.XXXXXX", folder, savedNames[i]);
+    fd = mkstemp(temporary);
+    if (fd < 0) return 0;
+    if (write(fd, savedBytes[i], savedLengths[i]) != (ssize_t)savedLengths[i] || fsync(fd) != 0 || close(fd) != 0 ||
+        rename(temporary, path) != 0) {
+      return 0;
+    }
+  }
+  fd = open(folder, O_RDONLY | O_DIRECTORY);
+  if (fd < 0 || fsync(fd) != 0) return 0;
+  close(fd);
+  return 1;
+}
+
 static void draw(const DumpScreen* screen) {
   int row;
   int column;
@@ -67,15 +116,21 @@ static void draw(const DumpScreen* screen) {
 }
 
 int main(int argc, char** argv) {
-  const int cycle = argc == 3 && strcmp(argv[1], "--cycle") == 0;
+  const int cycle = (argc == 3 || argc == 5) && strcmp(argv[1], "--cycle") == 0;
+  const char* saveIn = argc == 5 && strcmp(argv[2], "--save-in") == 0 ? argv[3] : NULL;
   FILE* file;
   SCREEN* terminal;
   DumpScreen* screen;
   int status = 0;
   int first;
-  if (argc != 2 && !cycle) {
-    fputs("usage: reference-curses [--cycle] FILE\n", stderr);
+  int shown = 0;
+  if ((argc != 2 && !cycle) || (argc == 5 && saveIn == NULL)) {
+    fputs("usage: reference-curses [--cycle [--save-in DIR]] FILE\n", stderr);
     return 2;
+  }
+  if (saveIn != NULL && !readSaved(saveIn)) {
+    perror(saveIn);
+    return 1;
   }
   file = fopen(argv[argc - 1], "rb");
   if (file == NULL) {
@@ -102,6 +157,10 @@ int main(int argc, char** argv) {
       if (!cycle || first) break;
       rewind(file);
       if (!readScreen(file, screen)) break;
+    }
+    if (saveIn != NULL && shown++ % 2 == 1 && !saveClassic(saveIn)) {
+      status = 1;
+      break;
     }
     draw(screen);
     key = getch();

@@ -106,7 +106,8 @@ void measureSaveCalls(const Options& options, Report& report) {
   const std::vector<std::string> calls = callsOfTheKey(log, std::filesystem::canonical(folder.path()).string());
   for (const std::string& call : calls) report.note(call.size() > 150 ? call.substr(0, 147) + "..." : call);
   report.add({"system calls of a saving key", std::to_string(calls.size()), "", "", std::nullopt});
-  report.add({"flushes per save (both files)", std::to_string(countOf(calls, kFlushes)), "", "", std::nullopt});
+  report.add({"flushes per save (both files)", std::to_string(countOf(calls, kFlushes)), "", "1 (the commit record's)",
+              countOf(calls, kFlushes) == 1});
   report.add({"renames per save", std::to_string(countOf(calls, kRenames)), "", "", std::nullopt});
   report.add({"folder listing calls (getdents) per save", std::to_string(countOf(calls, kListings)), "", "none",
               countOf(calls, kListings) == 0});

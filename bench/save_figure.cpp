@@ -1,7 +1,10 @@
-// Saves: saveCharacter (temporary file, flush, rename, folder flush, for both
-// files) timed one save at a time, beside a plain write of the same bytes into
-// the same files with no flush; and where a save's time goes. Timed with Google Benchmark: one iteration per
-// repetition, so that the percentiles are those of single saves.
+// Saves: saveCharacter (the commit record written and flushed, then both
+// files rewritten in place) timed one save at a time, beside its floor (one
+// write of the same size and one fdatasync, the least a durable save can
+// wait for), beside a plain write of the same bytes into the same files with
+// no flush, and where a save's time goes. Timed with Google Benchmark: one
+// iteration per repetition, so that the percentiles are those of single
+// saves.
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -98,6 +101,19 @@ void measureSaves(const Options& options, Report& report) {
   configure(benchmark::RegisterBenchmark("saveCharacter", [&](benchmark::State& state) {
     for (auto _ : state) files.saveCharacter(character, stats);
   }));
+  // The floor: the bytes of both files in one write to one file, and one
+  // fdatasync.
+  const int floorFile = ::open((folder.path() / "floor").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (floorFile < 0) throw std::system_error(errno, std::generic_category(), "cannot open the floor's file");
+  const std::string floorBytes = characterBytes + statsBytes;
+  configure(benchmark::RegisterBenchmark("writeAndFlush", [&](benchmark::State& state) {
+    for (auto _ : state) {
+      if (::pwrite(floorFile, floorBytes.data(), floorBytes.size(), 0) != static_cast<ssize_t>(floorBytes.size()) ||
+          ::fdatasync(floorFile) != 0) {
+        throw std::system_error(errno, std::generic_category(), "cannot write the floor's file");
+      }
+    }
+  }));
   configure(benchmark::RegisterBenchmark("plainWrite", [&](benchmark::State& state) {
     for (auto _ : state) {
       plainWrite(folder.path() / save::kPlayerFile, characterBytes);
@@ -129,6 +145,8 @@ void measureSaves(const Options& options, Report& report) {
   KeepAggregates kept;
   benchmark::RunSpecifiedBenchmarks(&kept);
   benchmark::ClearRegisteredBenchmarks();
+  ::close(floorFile);
+  std::filesystem::remove(folder.path() / "floor");
 
   const bool judged = !onTmpfs(folder.path());
   const double saveMedian = lookUp(kept, "saveCharacter/p50") / 1000.0;
@@ -143,8 +161,13 @@ void measureSaves(const Options& options, Report& report) {
     medianLine.holds = saveMedian <= 1.0;
     tailLine.holds = save99 <= 5.0;
   }
+  const double floorMedian = lookUp(kept, "writeAndFlush/p50") / 1000.0;
+  Figure floorLine{"saveCharacter median beside its floor", format(saveMedian / floorMedian, 2, "x"),
+                   "one write + fdatasync " + format(floorMedian, 3, "ms"), "<= 2 x floor", std::nullopt};
+  if (judged) floorLine.holds = saveMedian <= 2 * floorMedian;
   report.add(medianLine);
   report.add(tailLine);
+  report.add(floorLine);
   report.note("of which: making the bytes of both files " + format(lookUp(kept, "formatBytes/p50") / 1000.0, 3, "ms") +
               " (median); the file work alone (replaceFile twice, 2 file and 2 folder flushes) " +
               format(lookUp(kept, "replaceFiles/p50") / 1000.0, 3, "ms") + " median, " +

@@ -38,10 +38,11 @@ ScreenId startup(Game& game) {
   return ScreenId::WeatherScreen;
 }
 
-// The three writes are saved as one unit, so a crash among them neither loses
-// the new day nor brings a second one (the bank multiplied twice). A damaged
-// PLAYER.DAT or statz.dat still stops the rollover where it is met, with the
-// files written before it saved.
+// The rollover is one unit: its three writes are saved together, and a
+// failure anywhere in it (a read error, a damaged file, a failed write)
+// saves none of them. The next start then finds the old date and performs
+// the whole rollover once: the new day is never lost, and the bank is never
+// multiplied twice.
 void dayRollover(Game& game, const std::string& today) {
   game.files.asOneUnit([&] { resetForTheDay(game, today); });
 }

@@ -172,6 +172,17 @@ int playGame(const Options& options) {
     const std::filesystem::path folder = std::filesystem::current_path(unknown);
     std::fputs(game::errorStopNote(*stoppedBy, unknown ? std::filesystem::path(".") : folder).c_str(), stderr);
   }
+  // In a folder, the saves reach the disk and the commit record goes. Nothing
+  // is lost when that fails (the record stays for the next start), but the
+  // player is told. The database's saves are committed transactions already.
+  if (!folderStore) return status;
+  try {
+    folderStore->settle();
+  } catch (const save::FileSystemFailure& failure) {
+    std::fprintf(stderr, "mossglen: %s; the last save is kept in %s for the next start\n",
+                 console::visibleText(failure.what()).c_str(), save::kCommitRecordFile);
+    return status == 0 ? 1 : status;
+  }
   return status;
 }
 

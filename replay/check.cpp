@@ -1,42 +1,23 @@
 #include "replay/check.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 #include "console/common/visible_text.h"
 #include "replay/player.h"
 #include "replay/recording_format.h"
+#include "replay/recording_stream.h"
 
 namespace replay {
 
-std::optional<std::string> readTextFile(const std::filesystem::path& file, std::string& why) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    why = std::strerror(errno);
-    return std::nullopt;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    why = "it cannot be read";
-    return std::nullopt;
-  }
-  return text.str();
-}
+namespace {
 
-int checkRecording(std::string_view text, const std::string& name, std::ostream& out, std::ostream& errors) {
+// Replays the recording as the stream gives it, a piece at a time.
+int check(RecordingStream& stream, const std::string& name, std::ostream& out, std::ostream& errors) {
   const std::string shown = console::visibleText(name);
+  RecordingReader reader;
   try {
-    Recording recording = readRecording(text);
-    if (!recording.complete) {
-      errors << "mossglen: " << shown << ": the recording is cut short: it stops at line " << recording.lines
-             << " before the game's end\n";
-      return 2;
-    }
-    Player player(recording.header, recording.events);
+    stream.readHeader(reader);
+    Player player(reader.header(), reader.events(), [&] { return stream.readMore(reader); });
     const int status = player.play();
     out << shown << ": the replay matches: " << player.saves() << " saves, " << player.screens() << " screens, "
         << player.keys() << " keys, exit status " << status << "\n";
@@ -47,20 +28,27 @@ int checkRecording(std::string_view text, const std::string& name, std::ostream&
   } catch (const Difference& difference) {
     out << shown << ": " << difference.report;
     return 1;
-  } catch (const RecordingCut& cut) {
-    errors << "mossglen: " << shown << ": the recording is cut short at line " << cut.lines << "\n";
+  } catch (const RecordingCut&) {
+    errors << cutShortMessage(shown, reader.lines());
     return 2;
   }
 }
 
+}  // namespace
+
+int checkRecording(std::string_view text, const std::string& name, std::ostream& out, std::ostream& errors) {
+  RecordingStream stream = RecordingStream::ofText(std::string(text));
+  return check(stream, name, out, errors);
+}
+
 int checkRecordingFile(const std::filesystem::path& file, std::ostream& out, std::ostream& errors) {
   std::string why;
-  const std::optional<std::string> text = readTextFile(file, why);
-  if (!text) {
+  std::optional<RecordingStream> stream = RecordingStream::open(file, why);
+  if (!stream) {
     errors << "mossglen: cannot read the recording " << console::visibleText(file.string()) << ": " << why << "\n";
     return 2;
   }
-  return checkRecording(*text, file.string(), out, errors);
+  return check(*stream, file.string(), out, errors);
 }
 
 }  // namespace replay

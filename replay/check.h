@@ -9,17 +9,15 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 
 namespace replay {
 
+// The recording is read as it is replayed, a piece at a time, so memory
+// does not grow with its length; a cut found on the way is reported as one.
 int checkRecording(std::string_view text, const std::string& name, std::ostream& out, std::ostream& errors);
 int checkRecordingFile(const std::filesystem::path& file, std::ostream& out, std::ostream& errors);
-
-// The whole file, or nothing with `why` set.
-std::optional<std::string> readTextFile(const std::filesystem::path& file, std::string& why);
 
 }  // namespace replay

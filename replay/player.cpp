@@ -120,7 +120,7 @@ struct Player::Inputs {
 
   Event take(std::initializer_list<Event::Kind> kinds, const std::string& asking) {
     const Event* next = peek();
-    if (next == nullptr) throw RecordingCut{lastLine_};
+    if (next == nullptr) throw RecordingCut{};
     bool wanted = false;
     for (const Event::Kind kind : kinds) wanted = wanted || next->kind == kind;
     if (!wanted) {
@@ -137,19 +137,18 @@ struct Player::Inputs {
   [[noreturn]] void differ(const std::string& what) const {
     std::string report = "The replay differs from the recording: ";
     report += what;
-    if (keys_.empty()) {
+    if (keyCount_ == 0) {
       report += "No key came before it.\n";
       throw Difference{report};
     }
-    const std::size_t from = keys_.size() > kKeysShown ? keys_.size() - kKeysShown : 0;
     report += "The keys before it (the last ";
-    report += std::to_string(keys_.size() - from);
+    report += std::to_string(lastKeys_.size());
     report += " of ";
-    report += std::to_string(keys_.size());
+    report += std::to_string(keyCount_);
     report += "):";
-    for (std::size_t i = from; i < keys_.size(); ++i) {
+    for (const console::KeyText& key : lastKeys_) {
       report += ' ';
-      report += keyName(keys_[i]);
+      report += keyName(key);
     }
     report += '\n';
     throw Difference{report};
@@ -157,7 +156,7 @@ struct Player::Inputs {
 
   std::string where() const {
     return "(line " + std::to_string(lastLine_) + " of the recording, " + seconds(lastTime_) + " in, after key " +
-           std::to_string(keys_.size()) + ")";
+           std::to_string(keyCount_) + ")";
   }
 
   class Device final : public console::Device {
@@ -166,7 +165,14 @@ struct Player::Inputs {
     void mirror(const console::Screen& screen, console::CursorState cursor) override {
       if (in_.viewer_) in_.viewer_->mirror(screen, cursor);
       const Event* next = in_.peek();
-      if (next != nullptr && next->kind == Event::Kind::Screen) {
+      // A recording that ends here was cut before the screen it would hold.
+      if (next == nullptr) throw RecordingCut{};
+      if (next->kind != Event::Kind::Screen && in_.screens_ == 0 && !(screen == expected_)) {
+        in_.differ("the game showed its first screen where the recording has " + eventName(next->kind) + " (line " +
+                   std::to_string(next->line) + ", " + seconds(next->milliseconds) +
+                   " in): the recording's first screen is missing\n");
+      }
+      if (next->kind == Event::Kind::Screen) {
         const Event event = in_.take({Event::Kind::Screen}, "showed a screen");
         for (const ScreenRow& row : event.rows) {
           for (int column = 1; column <= console::kColumns; ++column) {
@@ -194,7 +200,9 @@ struct Player::Inputs {
         if (!timeout) in_.differ("the game waited for a key without a time limit where the recording's timed wait ran out " + in_.where() + "\n");
         return std::nullopt;
       }
-      in_.keys_.push_back(event.key);
+      ++in_.keyCount_;
+      in_.lastKeys_.push_back(event.key);
+      if (in_.lastKeys_.size() > kKeysShown) in_.lastKeys_.pop_front();
       return event.key;
     }
     void bell() override {
@@ -266,7 +274,10 @@ struct Player::Inputs {
   std::deque<Event>& events_;
   std::function<bool()> more_;
   std::map<std::string, FileState> files_;
-  std::vector<console::KeyText> keys_;
+  // The last keys, for a report; memory stays the same however long the
+  // recording.
+  std::deque<console::KeyText> lastKeys_;
+  std::size_t keyCount_ = 0;
   int lastLine_ = 0;
   long long lastTime_ = 0;
   int screens_ = 0;
@@ -308,6 +319,6 @@ int Player::play() {
 
 int Player::saves() const { return inputs_->saves_; }
 int Player::screens() const { return inputs_->screens_; }
-int Player::keys() const { return static_cast<int>(inputs_->keys_.size()); }
+int Player::keys() const { return static_cast<int>(inputs_->keyCount_); }
 
 }  // namespace replay

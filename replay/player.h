@@ -28,10 +28,9 @@ struct Difference {
   std::string report;
 };
 
-// The recording ends before the game did: it was cut short.
-struct RecordingCut {
-  int lines = 0;
-};
+// The recording ends before the game did: it was cut short (its reader
+// knows where).
+struct RecordingCut {};
 
 // How the player waits before it hands the game a key: not at all (check,
 // watch), or at the recorded pace (replay).

@@ -98,11 +98,11 @@ void RecordingStore::replace(const std::vector<save::FileWrite>& files) {
     // A save fails as one unit, but what a later read finds is the store's
     // to say (a save that counted may be completed only at the next start).
     for (const save::FileWrite& file : files) unknown_.insert(file.name);
-    recorder_.flush();
     throw;
   }
+  // The recording is not flushed here: a save waits for one flush, the
+  // game's own, and each line is one write, which a kill leaves whole.
   for (const save::FileWrite& file : files) known_[file.name] = FileState{FileState::Kind::Present, {file.bytes, false}, {}};
-  recorder_.flush();
 }
 
 }  // namespace replay

@@ -3,7 +3,10 @@
 // Offered to: main (which makes it for --record) and the recorded inputs
 // (which hand it every key, clock value, screen and save). Each event goes
 // to the file in one write as it happens, so a crash or a kill leaves every
-// line before it whole; the file is flushed to disk at each save. A failure
+// line before it whole. The file is flushed to the disk only at the end of
+// the game, so that a save costs no second flush: a power cut may lose the
+// lines the system had not yet written (on Linux, up to half a minute or
+// so), never the game's files. A failure
 // to write stops the recording and never the game: the game does the same
 // with or without a recorder.
 #pragma once

@@ -240,6 +240,12 @@ std::string eventLines(const Event& event) {
 
 void RecordingReader::feedLine(std::string_view line) {
   ++line_;
+  // No line the game writes holds a carriage return (a text escapes it as
+  // \r): one at the end is a line ending changed after the recording.
+  if (!line.empty() && line.back() == '\r') {
+    throw Unreadable("line " + std::to_string(line_) +
+                     " ends in CR LF: the recording's lines end in LF alone (it was copied as text, perhaps)");
+  }
   try {
     if (ended_) throw BadLine{"a line follows the game's end"};
     if (!headerRead()) {

@@ -1,13 +1,9 @@
 #include "replay/viewer.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -17,6 +13,7 @@
 #include "replay/check.h"
 #include "replay/player.h"
 #include "replay/recording_format.h"
+#include "replay/recording_stream.h"
 
 namespace replay {
 
@@ -89,14 +86,12 @@ class RecordedPace final : public Pace {
 };
 
 // Plays the recording on the terminal; the status and what to say after.
-int playInTerminal(const Header& header, std::deque<Event>& events, const std::function<bool(console::Device&)>& more,
-                   bool paced, const std::string& name) {
+int playInTerminal(RecordingReader& reader, const std::function<bool(console::Device&)>& more, bool paced,
+                   const std::string& name) {
   std::string afterwards;
   int result = 0;
   const int terminalStatus = console::runInTerminal([&](console::Device& terminal) {
-    std::function<bool()> feed;
-    if (more) feed = [&] { return more(terminal); };
-    Player player(header, events, feed);
+    Player player(reader.header(), reader.events(), [&] { return more(terminal); });
     player.setViewer(&terminal);
     RecordedPace pace(terminal);
     if (paced) player.setPace(&pace);
@@ -106,9 +101,8 @@ int playInTerminal(const Header& header, std::deque<Event>& events, const std::f
     } catch (const Difference& difference) {
       afterwards = name + ": " + difference.report;
       result = 1;
-    } catch (const RecordingCut& cut) {
-      afterwards = "mossglen: " + name + ": the recording stops at line " + std::to_string(cut.lines) +
-                   " before the game's end (cut short, or the game was killed)\n";
+    } catch (const RecordingCut&) {
+      afterwards = cutShortMessage(name, reader.lines());
       result = 2;
     } catch (const Unreadable& unreadable) {
       afterwards = "mossglen: " + name + ": " + console::visibleText(unreadable.what()) + "\n";
@@ -120,82 +114,44 @@ int playInTerminal(const Header& header, std::deque<Event>& events, const std::f
   return terminalStatus != 0 ? terminalStatus : result;
 }
 
-// A recording being written, read as far as it goes.
-class GrowingFile {
- public:
-  explicit GrowingFile(int fd) : fd_(fd) {}
-  ~GrowingFile() { ::close(fd_); }
-  GrowingFile(const GrowingFile&) = delete;
-  GrowingFile& operator=(const GrowingFile&) = delete;
-
-  // Feeds every whole line written so far; false when nothing new came.
-  bool readMore(RecordingReader& reader) {
-    bool fed = false;
-    char buffer[65536];
-    for (;;) {
-      const ssize_t got = ::read(fd_, buffer, sizeof buffer);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) break;
-      partial_.append(buffer, static_cast<std::size_t>(got));
-      std::size_t start = 0;
-      for (std::size_t end; (end = partial_.find('\n', start)) != std::string::npos; start = end + 1) {
-        reader.feedLine(std::string_view(partial_).substr(start, end - start));
-        fed = true;
-      }
-      partial_.erase(0, start);
-    }
-    return fed;
-  }
-
-  // True while the game that writes it holds its lock.
-  bool writerAlive() const {
-    if (::flock(fd_, LOCK_SH | LOCK_NB) == 0) {
-      ::flock(fd_, LOCK_UN);
-      return false;
-    }
-    return errno == EWOULDBLOCK;
-  }
-
- private:
-  int fd_;
-  std::string partial_;
-};
+// The recording opened, or nothing once the reason is told.
+std::optional<RecordingStream> openRecording(const std::filesystem::path& file, const std::string& name) {
+  std::string why;
+  std::optional<RecordingStream> stream = RecordingStream::open(file, why);
+  if (!stream) std::cerr << "mossglen: cannot read the recording " << name << ": " << why << "\n";
+  return stream;
+}
 
 }  // namespace
 
 int replayInTerminal(const std::filesystem::path& file) {
   const std::string name = console::visibleText(file.string());
-  std::string why;
-  const std::optional<std::string> text = readTextFile(file, why);
-  if (!text) {
-    std::cerr << "mossglen: cannot read the recording " << name << ": " << why << "\n";
-    return 2;
-  }
-  Recording recording;
+  std::optional<RecordingStream> stream = openRecording(file, name);
+  if (!stream) return 2;
+  RecordingReader reader;
   try {
-    recording = readRecording(*text);
+    stream->readHeader(reader);
   } catch (const Unreadable& unreadable) {
     std::cerr << "mossglen: " << name << ": " << console::visibleText(unreadable.what()) << "\n";
     return 2;
   }
-  return playInTerminal(recording.header, recording.events, {}, true, name);
+  return playInTerminal(reader, [&](console::Device&) { return stream->readMore(reader); }, true, name);
 }
 
 int watchInTerminal(const std::filesystem::path& file) {
   const std::string name = console::visibleText(file.string());
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    std::cerr << "mossglen: cannot read the recording " << name << ": " << std::strerror(errno) << "\n";
-    return 2;
-  }
-  GrowingFile growing(fd);
+  std::optional<RecordingStream> stream = openRecording(file, name);
+  if (!stream) return 2;
+  RecordingStream& growing = *stream;
   RecordingReader reader;
   try {
     // The header is written at once when the game starts.
     for (int tries = 0; !reader.headerRead(); ++tries) {
       if (!growing.readMore(reader) && (!growing.writerAlive() || tries > 50)) {
         if (reader.headerRead()) break;
-        std::cerr << "mossglen: " << name << ": this is not a recording of the game, or its header is cut short\n";
+        std::cerr << "mossglen: " << name << ": "
+                  << (reader.lines() == 0 ? "the recording is empty" : "the recording is cut short in its header")
+                  << "\n";
         return 2;
       }
       if (!reader.headerRead()) ::usleep(20'000);
@@ -212,7 +168,7 @@ int watchInTerminal(const std::filesystem::path& file) {
       if (const auto key = terminal.readKey(kWatchPoll); key && isQuit(*key)) throw ViewerLeft{};
     }
   };
-  return playInTerminal(reader.header(), reader.events(), more, false, name);
+  return playInTerminal(reader, more, false, name);
 }
 
 }  // namespace replay

@@ -49,11 +49,15 @@ std::uint64_t checksum(std::uint64_t sequence, std::string_view body) {
   return hash;
 }
 
+// The longest name a file of the folder can have (NAME_MAX on Linux).
+constexpr std::size_t kLongestName = 255;
+
 // A name of a file in the folder itself: the store never saves anything
-// else, so a record naming a path elsewhere ("../x", "/x", "a/b") or no file
-// at all was not written by it and is not followed.
+// else, so a record naming a path elsewhere ("../x", "/x", "a/b"), a name no
+// file can have or no file at all was not written by it and is not followed.
 bool isFileName(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+  return !name.empty() && name.size() <= kLongestName && name != "." && name != ".." &&
+         name.find('/') == std::string_view::npos &&
          name.find('\0') == std::string_view::npos;
 }
 

@@ -23,7 +23,9 @@ namespace save {
 inline constexpr std::size_t kRecordSlotBytes = std::size_t{32} << 10;
 
 struct CommitRecord {
-  std::uint64_t sequence = 0;  // grows with every record, so the later of two is known
+  // Grows by one with every record, so the later of two is known; it may
+  // wrap past the largest value (the store compares it as a circle).
+  std::uint64_t sequence = 0;
   std::vector<FileWrite> files;
 
   bool operator==(const CommitRecord&) const = default;

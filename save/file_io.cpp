@@ -53,6 +53,7 @@ const char* kindOfNonFile(mode_t mode) {
   if (S_ISCHR(mode)) return "a character device";
   if (S_ISBLK(mode)) return "a block device";
   if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISLNK(mode)) return "a symbolic link";
   if (S_ISREG(mode) || S_ISDIR(mode)) return nullptr;
   return "not a file";
 }
@@ -87,6 +88,10 @@ std::filesystem::path folderOf(const std::filesystem::path& path) {
 bool isLetterOrDigit(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 }  // namespace
+
+void requireRegularFile(unsigned mode, const char* action, const std::string& name) {
+  requireRegular(static_cast<mode_t>(mode), action, name);
+}
 
 void failWith(int error, const char* action, const std::string& name) {
   throw FileSystemFailure(std::string("Cannot ") + action + " " + name + ": " + std::generic_category().message(error),
@@ -159,6 +164,34 @@ std::filesystem::path writeTemporary(const std::filesystem::path& path, std::str
 
 void renameOver(const std::filesystem::path& temporary, const std::filesystem::path& path) {
   if (::rename(temporary.c_str(), path.c_str()) != 0) fail("replace", path.filename().string());
+}
+
+bool canRewriteInPlace(const std::filesystem::path& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_nlink == 1 &&
+         ::access(path.c_str(), W_OK) == 0;
+}
+
+bool rewriteInPlace(const std::filesystem::path& path, std::string_view bytes) {
+  const std::string name = path.filename().string();
+  Descriptor file(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+  if (file.get() < 0) return false;
+  struct stat status {};
+  if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_nlink != 1) return false;
+  // Written from the start and then cut, never emptied first: a file cut
+  // to nothing is one ext4 flushes at its close.
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pwrite(file.get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail("replace", name);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::ftruncate(file.get(), static_cast<off_t>(bytes.size())) != 0) fail("replace", name);
+  if (!file.close()) fail("replace", name);
+  return true;
 }
 
 void flushFile(const std::filesystem::path& path) {

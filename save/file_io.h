@@ -35,6 +35,12 @@ class FileSystemFailure : public std::runtime_error {
 // "Cannot <action> <name>: <the system's words for the error>".
 [[noreturn]] void failWith(int error, const char* action, const std::string& name);
 
+// Throws "Cannot <action> <name>: a FIFO (named pipe), not a regular file"
+// (or the words for a device, a socket, a link, a folder) unless `mode` is
+// that of a regular file: the one message for whatever stands in place of a
+// file of the folder.
+void requireRegularFile(unsigned mode, const char* action, const std::string& name);
+
 // The game's files are a few hundred bytes; a file is read up to this size
 // and whatever follows is left unread.
 inline constexpr std::size_t kLargestFile = std::size_t{16} << 20;
@@ -67,6 +73,20 @@ std::filesystem::path writeTemporary(const std::filesystem::path& path, std::str
 
 // Renames `temporary` over `path`; throws "Cannot replace NAME: ...".
 void renameOver(const std::filesystem::path& temporary, const std::filesystem::path& path);
+
+// Whether rewriteInPlace can write the file at `path` (looked at, not
+// opened): a regular file of one name, not a link, that may be written.
+bool canRewriteInPlace(const std::filesystem::path& path);
+
+// Writes `bytes` over the file at `path` where it stands, with no flush and
+// no new name: open, write from the start, cut to the new length. Not crash
+// safe by itself (a kill in the middle leaves it torn): for a caller that
+// keeps the bytes elsewhere until they are flushed. Returns false, having
+// written nothing, when the file cannot be rewritten so: there is none, it
+// is a link, it has other names (hard links, which must not change with
+// it), it is not a regular file or not writable. Throws FileSystemFailure
+// ("Cannot replace NAME: ...") when a write fails once it has begun.
+bool rewriteInPlace(const std::filesystem::path& path, std::string_view bytes);
 
 // Waits until the data of the file at `path` is on the disk.
 void flushFile(const std::filesystem::path& path);

@@ -67,28 +67,31 @@ inline constexpr const char* kCommitRecordFile = ".mossglen-commit-record";
 // One step of a save in the folder, as the fault-injection seam names it.
 struct SaveStep {
   enum Kind {
+    Read,            // `file` is read (not a step of a save, but of a unit of them)
     WriteTemporary,  // the new bytes of `file` go to its temporary file
     WriteRecord,     // the commit record is written
     FlushRecord,     // ... and flushed: once that is done the save counts
-    Rename,          // the temporary file of `file` is renamed over it
+    Rename,          // `file` is brought up to date: rewritten in place, or its temporary renamed over it
     Saved,           // the save returns
   };
   Kind kind;
-  std::string file;  // for WriteTemporary and Rename
+  std::string file;  // for Read, WriteTemporary and Rename
 
   std::string text() const;  // "rename statz.dat", for test output
 };
 
 // The game folder on disk.
 //
-// A save writes each new file to a temporary file, then writes every file of
-// the save, names and bytes, into the commit record (.mossglen-commit-record)
-// and flushes it, then renames the temporary files over the old ones. The
-// flush of the record is the moment the save takes place: a crash or a power
-// loss before it leaves the old files (the record is torn or absent, and the
-// temporary files are only leftovers); after it, the record holds the whole
-// save, and the next start writes it again into the files if it finds them
-// otherwise (recover). That flush is the only one a save waits for: the new
+// A save writes every file of the save, names and bytes, into the commit
+// record (.mossglen-commit-record) and flushes it, then brings each file up
+// to date: a plain file is rewritten where it stands, any other (a new file,
+// a link, a file of several names) gets a temporary file, written before the
+// record, that is renamed over it. The flush of the record is the moment the
+// save takes place: a crash or a power loss before it leaves the old files
+// (the record is torn or absent, and the temporary files are only
+// leftovers); after it, the record holds the whole save, and the next start
+// writes it again into the files if it finds them otherwise, torn by a crash
+// included (recover). That flush is the only one a save waits for: the new
 // files reach the disk in their own time, and the record keeps what they hold
 // until settle (the end of the game, or the next start) has flushed them and
 // removed it: a folder whose game ended holds only its files.
@@ -103,8 +106,8 @@ struct SaveStep {
 class FolderStore final : public FileStore {
  public:
   // `faults` is the fault-injection seam for tests: it is called before each
-  // step of a save and returns 0 to go on, or an error number to make the
-  // step fail as the system would with that error.
+  // read of a file and each step of a save and returns 0 to go on, or an
+  // error number to make the step fail as the system would with that error.
   using FaultHook = std::function<int(const SaveStep&)>;
   explicit FolderStore(std::filesystem::path folder, FaultHook faults = {});
   ~FolderStore() override;  // settles, leaving a failure to the next start
@@ -118,8 +121,11 @@ class FolderStore final : public FileStore {
   // completes the save that a crash interrupted after its record was
   // flushed, writing every file of the record whose bytes differ, and
   // removes the temporary files of the game's own pattern that interrupted
-  // saves left. This is the only time the folder is listed. Throws
-  // FileSystemFailure when a file cannot be written.
+  // saves left. This is the only time the folder is listed, and only when a
+  // record stands in it (a save makes its record before its temporaries).
+  // Throws FileSystemFailure when a file cannot be written, having written
+  // every other file of the record, with a message that names the record and
+  // says what to do; the record then stays for a later start.
   void recover();
 
   // Flushes every file saved since the last settle and the folder, then
@@ -131,7 +137,7 @@ class FolderStore final : public FileStore {
 
  private:
   void step(SaveStep::Kind kind, const std::string& file, const char* action, const std::string& named) const;
-  void openRecord(const std::string& named);
+  bool openRecord(const std::string& named);  // whether it made the record file
   void closeRecord();  // removes it
 
   std::filesystem::path folder_;

@@ -17,6 +17,11 @@ constexpr unsigned kSlots = 2;
 
 off_t slotOffset(unsigned slot) { return static_cast<off_t>(slot * kSlotBytes); }
 
+// Whether record `a` comes after record `b`. Sequence numbers are compared
+// as a circle (the later is the one less than half the circle ahead), so
+// the order holds when a number wraps past the largest value.
+bool isLater(std::uint64_t a, std::uint64_t b) { return static_cast<std::int64_t>(a - b) > 0; }
+
 struct SlotRecord {
   CommitRecord record;
   unsigned slot;
@@ -36,7 +41,9 @@ std::optional<SlotRecord> latestRecordIn(int fd) {
     }
     bytes.resize(got);
     auto record = decodeRecord(bytes);
-    if (record && (!latest || record->sequence > latest->record.sequence)) latest = SlotRecord{std::move(*record), slot};
+    if (record && (!latest || isLater(record->sequence, latest->record.sequence))) {
+      latest = SlotRecord{std::move(*record), slot};
+    }
   }
   return latest;
 }
@@ -53,14 +60,39 @@ void writeAllAt(int fd, const std::string& bytes, off_t offset, const std::strin
   }
 }
 
+// Opens the commit record at `path` for reading and writing, or returns -1
+// when there is none. Whatever stands there that is not a regular file (a
+// FIFO, a device, a link, a folder) is a failure that says what it is, and
+// is left as it is; a device is never opened at all.
+int openRecordFile(const std::filesystem::path& path, const char* action, const std::string& named) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) {
+    if (errno == ENOENT) return -1;
+    failWith(errno, action, named);
+  }
+  requireRegularFile(status.st_mode, action, named);
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    if (errno == ENOENT) return -1;
+    failWith(errno, action, named);
+  }
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    const unsigned mode = status.st_mode;
+    ::close(fd);
+    requireRegularFile(mode, action, named);
+  }
+  return fd;
+}
+
 }  // namespace
 
 std::string SaveStep::text() const {
   switch (kind) {
+    case Read: return "read " + file;
     case WriteTemporary: return "write the temporary file of " + file;
     case WriteRecord: return "write the commit record";
     case FlushRecord: return "flush the commit record";
-    case Rename: return "rename over " + file;
+    case Rename: return "bring " + file + " up to date";
     case Saved: return "saved";
   }
   return "?";
@@ -80,10 +112,12 @@ FolderStore::~FolderStore() {
 
 void FolderStore::closeRecord() {
   if (record_ < 0) return;
-  ::unlink((folder_ / kCommitRecordFile).c_str());
+  const bool removed = ::unlink((folder_ / kCommitRecordFile).c_str()) == 0 || errno == ENOENT;
+  const int error = errno;
   ::close(record_);
   record_ = -1;
   slot_ = 0;
+  if (!removed) failWith(error, "remove", kCommitRecordFile);
 }
 
 void FolderStore::step(SaveStep::Kind kind, const std::string& file, const char* action,
@@ -94,33 +128,29 @@ void FolderStore::step(SaveStep::Kind kind, const std::string& file, const char*
 
 std::optional<FileContents> FolderStore::read(const std::string& name) {
   const console::StopAtOnce cutAnywhere;
+  step(SaveStep::Read, name, "open", name);
   return readWholeFile(folder_ / name);
 }
 
 // Opens the commit record, creating it at the first save in the folder, and
 // learns where the last save left its slots. A record file removed while the
 // game runs is made again, so that the record always stands in the folder.
-void FolderStore::openRecord(const std::string& named) {
+bool FolderStore::openRecord(const std::string& named) {
   if (record_ >= 0) {
     struct stat status {};
-    if (::fstat(record_, &status) == 0 && status.st_nlink > 0) return;
+    if (::fstat(record_, &status) == 0 && status.st_nlink > 0) return false;
     ::close(record_);
     record_ = -1;
   }
   const std::filesystem::path path = folder_ / kCommitRecordFile;
-  constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
-  int fd = ::open(path.c_str(), kFlags);
+  int fd = openRecordFile(path, "write", kCommitRecordFile);
   bool created = false;
-  if (fd < 0 && errno == ENOENT) {
-    fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
-    created = fd >= 0;
-  }
-  if (fd < 0) failWith(errno, "write the commit record of", named);
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    const int error = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
-    ::close(fd);
-    failWith(error, "write the commit record of", named);
+  if (fd < 0) {
+    fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CREAT | O_EXCL, 0600);
+    // Made where the save's own files go: what stops it (a folder gone, no
+    // space) would stop the first of them.
+    if (fd < 0) failWith(errno, "create", named);
+    created = true;
   }
   record_ = fd;
   if (created) {
@@ -128,30 +158,44 @@ void FolderStore::openRecord(const std::string& named) {
     // on it.
     slot_ = 0;
     flushFolder(folder_, named);
-  } else if (const auto latest = latestRecordIn(record_); latest && latest->record.sequence >= sequence_) {
+  } else if (const auto latest = latestRecordIn(record_); latest && !isLater(sequence_, latest->record.sequence)) {
     // Records left by another store (or a game that did not end): this
     // store's come after them and never over the latest of them.
     sequence_ = latest->record.sequence;
     slot_ = (latest->slot + 1) % kSlots;
   }
+  return created;
 }
 
 void FolderStore::replace(const std::vector<FileWrite>& files) {
   if (files.empty()) return;
   const console::StopAtOnce cutAnywhere;
   const std::string& first = files.front().name;
-  std::vector<std::filesystem::path> temporaries;
+  // Per file, its temporary, or nothing for a file rewritten where it
+  // stands once the record is flushed.
+  std::vector<std::optional<std::filesystem::path>> temporaries(files.size());
   const auto removeTemporaries = [&](std::size_t from) {
-    for (std::size_t i = from; i < temporaries.size(); ++i) ::unlink(temporaries[i].c_str());
+    for (std::size_t i = from; i < temporaries.size(); ++i) {
+      if (temporaries[i]) ::unlink(temporaries[i]->c_str());
+    }
   };
 
   CommitRecord record;
+  bool createdRecord = false;
   try {
-    for (const FileWrite& file : files) {
-      step(SaveStep::WriteTemporary, file.name, "write", file.name);
-      temporaries.push_back(writeTemporary(folder_ / file.name, file.bytes, Flush::No));
+    // The record first: a temporary file never stands in the folder without
+    // a record beside it, so a start that finds no record need not look for
+    // temporaries.
+    createdRecord = openRecord(first);
+    // A file that stands as a plain file is rewritten in place after the
+    // record is flushed: a rename over it would make ext4 flush the new
+    // file at once (a second wait). The others (a new file, a link, a file
+    // of several names) get a temporary file to be renamed over them.
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      if (canRewriteInPlace(folder_ / files[i].name)) continue;
+      step(SaveStep::WriteTemporary, files[i].name, "write", files[i].name);
+      temporaries[i] = writeTemporary(folder_ / files[i].name, files[i].bytes, Flush::No);
     }
-    openRecord(first);
     record = CommitRecord{sequence_ + 1, filesAfter(unsettled_, files)};
     const std::string bytes = encodeRecord(record);
     if (bytes.size() > kSlotBytes) failWith(EFBIG, "save", first);
@@ -159,7 +203,7 @@ void FolderStore::replace(const std::vector<FileWrite>& files) {
     try {
       writeAllAt(record_, bytes, slotOffset(slot_), first);
       // The one flush a save waits for, and the moment it takes place: no
-      // file is renamed before the record of the whole save is on the disk.
+      // file is touched before the record of the whole save is on the disk.
       // fdatasync suffices: the record's name is already on the disk, and
       // its size is part of the data it flushes.
       step(SaveStep::FlushRecord, {}, "flush", first);
@@ -174,6 +218,14 @@ void FolderStore::replace(const std::vector<FileWrite>& files) {
     }
   } catch (...) {
     removeTemporaries(0);
+    // A record made by this save holds nothing that took place.
+    if (createdRecord && unsettled_.empty() && !incomplete_) {
+      try {
+        closeRecord();
+      } catch (const FileSystemFailure&) {
+        // Left for the next start, which finds it holding no save.
+      }
+    }
     throw;
   }
   // The slot just written holds the latest record; the next save writes the
@@ -182,11 +234,17 @@ void FolderStore::replace(const std::vector<FileWrite>& files) {
   slot_ = (slot_ + 1) % kSlots;
   unsettled_ = std::move(record.files);
 
-  // No flush here: until the files are settled, the record holds them.
+  // No flush here: until the files are settled, the record holds them, and
+  // the next start writes again a file that a crash left torn.
   for (std::size_t i = 0; i < files.size(); ++i) {
     try {
       step(SaveStep::Rename, files[i].name, "replace", files[i].name);
-      renameOver(temporaries[i], folder_ / files[i].name);
+      const std::filesystem::path path = folder_ / files[i].name;
+      if (!temporaries[i] && !rewriteInPlace(path, files[i].bytes)) {
+        // Changed since it was looked at: renamed over after all.
+        temporaries[i] = writeTemporary(path, files[i].bytes, Flush::No);
+      }
+      if (temporaries[i]) renameOver(*temporaries[i], path);
     } catch (...) {
       incomplete_ = true;
       removeTemporaries(i);
@@ -216,6 +274,14 @@ void FolderStore::settle() {
 
 void FolderStore::recover() {
   const console::StopAtOnce cutAnywhere;
+  // Without a record there is no save to complete and no temporary file: a
+  // save makes its record before its temporaries, and removes the record
+  // only once they are renamed or removed. Only then is the folder listed.
+  const int fd = openRecordFile(folder_ / kCommitRecordFile, "read", kCommitRecordFile);
+  if (fd < 0) return;
+  if (record_ >= 0) ::close(record_);
+  record_ = fd;
+
   // Temporaries are leftovers whatever the record says: a save that took
   // place is written again from the record.
   std::error_code error;
@@ -223,21 +289,12 @@ void FolderStore::recover() {
     if (isTemporaryName(entry->path().filename().string())) ::unlink(entry->path().c_str());
   }
 
-  const std::filesystem::path path = folder_ / kCommitRecordFile;
-  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) {
-    if (errno == ENOENT) return;
-    failWith(errno, "open", kCommitRecordFile);
-  }
-  if (record_ >= 0) ::close(record_);
-  record_ = fd;
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) failWith(EINVAL, "open", kCommitRecordFile);
-
   if (const auto latest = latestRecordIn(fd)) {
     // Should a file fail to be written, the record stays for a later start.
     incomplete_ = true;
     const std::vector<FileWrite>& files = latest->record.files;
+    // Every file that can be written is; the first failure is told after.
+    std::optional<FileSystemFailure> failed;
     for (const FileWrite& file : files) {
       std::optional<FileContents> now;
       try {
@@ -249,13 +306,24 @@ void FolderStore::recover() {
       // only a file of the folder is flushed where it stands.
       std::error_code notALink;
       const bool link = std::filesystem::is_symlink(folder_ / file.name, notALink);
-      if (now && !now->cut && now->bytes == file.bytes && !link) {
-        flushFile(folder_ / file.name);
-      } else {
-        replaceFile(folder_ / file.name, file.bytes, {}, FolderFlush::Later);
+      try {
+        if (now && !now->cut && now->bytes == file.bytes && !link) {
+          flushFile(folder_ / file.name);
+        } else {
+          replaceFile(folder_ / file.name, file.bytes, {}, FolderFlush::Later);
+        }
+      } catch (const FileSystemFailure& failure) {
+        if (!failed) failed = failure;
       }
     }
     flushFolder(folder_, files.empty() ? std::string(kCommitRecordFile) : files.front().name);
+    if (failed) {
+      const std::string& name = failed->file();
+      throw FileSystemFailure(std::string(failed->what()) + ". The last save is kept in " + kCommitRecordFile +
+                                  ": move " + name + " out of the way and start again to complete it, or remove " +
+                                  kCommitRecordFile + " to give that save up",
+                              name);
+    }
     sequence_ = latest->record.sequence;
   }
   // Flushed, so that a record written again later is never mistaken for

@@ -167,10 +167,6 @@ void GameFiles::asOneUnit(const std::function<void()>& steps) const {
   unit_ = &held;
   try {
     steps();
-  } catch (const FileError&) {
-    unit_ = nullptr;
-    if (!held.empty()) replaceFiles(*store_, held);
-    throw;
   } catch (...) {
     unit_ = nullptr;
     throw;

@@ -76,10 +76,10 @@ class GameFiles {
   // Runs `steps`, holding back every file they write, and then saves those
   // files together as one unit: after a crash at any moment the next start
   // finds all of them new or all of them old. Reads inside the unit see its
-  // writes. When a step fails on a file (FileError: a damaged file, say), the
-  // files written before the failure are saved first, as one unit, and the
-  // failure goes on; any other exception drops them. Units do not nest: one
-  // inside another is part of it.
+  // writes. When a step fails (a read error, a damaged file, anything), none
+  // of the unit's files is saved: the folder stays as it was before the unit
+  // and the failure goes on. Units do not nest: one inside another is part
+  // of it.
   void asOneUnit(const std::function<void()>& steps) const;
 
  private:

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <functional>
+#include <type_traits>
 
 namespace console {
 
@@ -41,9 +43,17 @@ const Cell& Screen::at(int row, int column) const { return cells_[indexOf(row, c
 
 void Screen::fill(Cell blank) { cells_.fill(blank); }
 
+// A cell is its bytes alone, so rows compare as bytes: the frame builder
+// asks this of every row before every key, and a paste is many keys.
+static_assert(std::has_unique_object_representations_v<Cell>);
+
+bool Screen::operator==(const Screen& other) const {
+  return std::memcmp(cells_.data(), other.cells_.data(), sizeof cells_) == 0;
+}
+
 bool Screen::sameRow(const Screen& other, int row) const {
-  const auto begin = static_cast<std::ptrdiff_t>(indexOf(row, 1));
-  return std::equal(cells_.begin() + begin, cells_.begin() + begin + kColumns, other.cells_.begin() + begin);
+  const std::size_t begin = indexOf(row, 1);
+  return std::memcmp(&cells_[begin], &other.cells_[begin], kColumns * sizeof(Cell)) == 0;
 }
 
 void Screen::scrollUp(int first, int last, Cell blank) {

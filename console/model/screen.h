@@ -49,7 +49,7 @@ class Screen {
   // digit; cells on background 0 show as blanks.
   std::string backgroundText() const;
 
-  bool operator==(const Screen&) const = default;
+  bool operator==(const Screen& other) const;  // compares the cells as bytes
 
  private:
   std::array<Cell, kRows * kColumns> cells_{};

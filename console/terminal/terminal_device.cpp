@@ -151,8 +151,17 @@ class TerminalDevice final : public Device {
   }
 
   void mirror(const Screen& screen, CursorState cursor) override {
+    // The game shows the screen before every key it reads; when nothing
+    // changed (a key the screen ignores, a paste of many), nothing is drawn.
+    const bool same = drawn_ && screen == wanted_ && cursor.row == wantedCursor_.row &&
+                      cursor.column == wantedCursor_.column && cursor.visible == wantedCursor_.visible;
+    if (same) {
+      flush();
+      return;
+    }
     wanted_ = screen;
     wantedCursor_ = cursor;
+    drawn_ = true;
     present();
   }
 
@@ -189,6 +198,7 @@ class TerminalDevice final : public Device {
   WindowSize window_;
   bool tooSmall_ = false;
   int rowsShown_ = 0;  // the rows the last frame or message wrote on
+  bool drawn_ = false;  // a screen was mirrored
 };
 
 void TerminalDevice::present() {
@@ -197,8 +207,13 @@ void TerminalDevice::present() {
     pending_ += frames_.textFrame(message);
     rowsShown_ = static_cast<int>(message.size());
   } else {
-    pending_ += frames_.frame(wanted_, wantedCursor_);
-    rowsShown_ = lastRowShown(wanted_);
+    const std::string frame = frames_.frame(wanted_, wantedCursor_);
+    // A frame that changes nothing (a key the screen ignores) leaves the
+    // rows shown as they were.
+    if (!frame.empty()) {
+      pending_ += frame;
+      rowsShown_ = lastRowShown(wanted_);
+    }
   }
   flush();
 }
@@ -222,7 +237,8 @@ std::optional<KeyText> TerminalDevice::readKey(std::optional<std::chrono::millis
   if (timeout) remaining = *timeout;
   auto last = SteadyClock::now();
   for (bool first = true;; first = false) {
-    const auto now = SteadyClock::now();
+    // One reading of the clock for a key already waiting (a paste is many).
+    const auto now = first ? last : SteadyClock::now();
     // Time spent with the window too small does not count: the game stands still.
     if (remaining && !tooSmall_) *remaining -= now - last;
     last = now;

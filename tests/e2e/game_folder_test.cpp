@@ -1,6 +1,7 @@
 // The folder options in a real terminal: a new folder is made holding a new
 // game and the first start goes to creation; an existing folder is played as
-// it is; a folder that cannot be used is refused with one line.
+// it is; a folder that cannot be used is refused with one line; an end that
+// cannot settle the saves says so.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "journey.h"
+#include "support/not_regular_files.h"
 #include "new_game_folder.h"
 #include "terminal_settings.h"
 
@@ -95,6 +97,27 @@ TEST_F(GameFolderOption, AFolderThatCannotBeUsedIsRefusedWithOneLineAndTheTermin
     EXPECT_TRUE(terminalRestored(game, settings));
   }
   EXPECT_EQ(folder.names(), (std::vector<std::string>{"PSAV.DAT", "TIME.DAT", "a file"}));
+}
+
+// The end of a game that cannot flush its saves (PLAYER.DAT was swapped for
+// a named pipe while it ran) says so in one line once the terminal is the
+// shell's again, and exits nonzero; the commit record stays.
+TEST_F(GameFolderOption, AnEndThatCannotSettleTheSavesSaysSoAndExitsNonzero) {
+  SavedCharacter hero;
+  saveGame(hero);
+  const std::filesystem::path errors = folder.path() / "errors.txt";
+  TmuxSession game(folder.path(), gameCommand() + " 2>" + shellQuote(errors.string()));
+  ASSERT_TRUE(game.started());
+  ASSERT_NO_FATAL_FAILURE(enterTown(game, hero));
+  std::filesystem::remove(folder.path() / "PLAYER.DAT");
+  ASSERT_TRUE(example::makeFifo(folder.path() / "PLAYER.DAT"));
+  game.type("q");
+  EXPECT_EQ(game.waitForExit(), 1) << game.pane();
+  EXPECT_TRUE(game.waitFor("RETURNING TO THE MUNDANE WORLD...")) << game.pane();
+  EXPECT_EQ(folder.read("errors.txt"),
+            "mossglen: Cannot flush PLAYER.DAT: a FIFO (named pipe), not a regular file; the last save is kept in "
+            ".mossglen-commit-record for the next start\n");
+  EXPECT_TRUE(folder.has(".mossglen-commit-record"));
 }
 
 }  // namespace

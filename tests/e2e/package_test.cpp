@@ -221,7 +221,12 @@ TEST_F(Package, TheFieldsNameTheDependenciesAndTheSections) {
 // ones meant so are overridden in the packages, each with its reason.
 TEST_F(Package, LintianFindsNothingToSay) {
   std::string all;
-  for (const auto& [name, path] : here_.debs) all += " " + shellQuote(path);
+  // Appended piece by piece: g++ 12's Release build takes " " + string for
+  // an overlapping copy (-Wrestrict).
+  for (const auto& [name, path] : here_.debs) {
+    all += ' ';
+    all += shellQuote(path);
+  }
   // lintian leaves a temporary file of its own behind in TMPDIR: here that
   // is the suite's scratch folder, which goes at its end.
   const CommandResult checked =

@@ -136,7 +136,9 @@ TEST_F(Recording, AnUnreadableRecordingEndsWithStatusTwoAndItsReason) {
       {"--check", "notes.txt", "this is not a recording of the game"},
       {"--replay", "notes.txt", "this is not a recording of the game"},
       {"--watch", "notes.txt", "this is not a recording of the game"},
-      {"--check", "cut.rec", "the recording is cut short: its line 3 is not whole"},
+      {"--check", "cut.rec", "the recording is cut short in its header"},
+      {"--watch", "cut.rec", "the recording is cut short in its header"},
+      {"--replay", ".", "cannot read the recording .: Is a directory"},
       {"--replay", "old.rec", "the recording was made by mossglen 0.1.0; this is mossglen "},
       {"--check", "missing.rec", "cannot read the recording missing.rec: No such file or directory"},
   };

@@ -1,7 +1,8 @@
-// A save stopped at each of its steps, by a kill or by a failing system call
-// (the folder store's fault-injection seam): the next start, which completes
-// or undoes the save, finds every file of the save old or every file new,
-// never a mix. Shown for a shop sale, a bank move and the day rollover.
+// A save stopped at each of its steps (and at each read of a unit of saves),
+// by a kill or by a failing system call (the folder store's fault-injection
+// seam): the next start, which completes or undoes the save, finds every
+// file of the save old or every file new, never a mix. Shown for a shop
+// sale, a bank move and the day rollover.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -34,6 +35,7 @@ struct Journey {
   ScreenId first;
   std::string keys;
   std::string lastPlayDate;  // TIME.DAT before the start
+  bool dayUsedUp = false;    // the character starts with the day's values spent
 };
 
 // How a step is stopped: the process killed there, or the step failing as
@@ -52,7 +54,16 @@ class InterruptedSaves : public GameFixture {
 
   void setUp(const Journey& journey) {
     for (const auto& entry : std::filesystem::directory_iterator(folder.path())) std::filesystem::remove_all(entry.path());
-    saveCharacter(wanderer(), wandererStats());
+    save::CharacterRecord character = wanderer();
+    save::StatsRecord stats = wandererStats();
+    if (journey.dayUsedUp) {
+      // So that each of the rollover's files changes: a new day changes all three.
+      character.monsterFights = 3;
+      character.hitPoints = 0;
+      character.bankGold = 1000;
+      stats.masterFoughtToday = save::kYes;
+    }
+    saveCharacter(character, stats);
     folder.write(save::kDateFile, "\"" + journey.lastPlayDate + "\"\r\n");
   }
 
@@ -162,43 +173,44 @@ class InterruptedSaves : public GameFixture {
 
 // Before the record is written, the save has not taken place; once it is
 // written (even if not yet flushed when the kill came, the system holds it)
-// the next start completes it. A failure before the renames undoes the save;
-// a failed rename leaves the record for the next start to complete.
+// the next start completes it. A failure before the files are brought up to
+// date undoes the save; a failure while they are leaves the record for the
+// next start to complete. The two files stand as plain files, so they are
+// rewritten in place: no temporary file.
 TEST_F(InterruptedSaves, AShopSaleIsWhollyOldOrWhollyNew) {
   checkEveryStep({"weapon shop: sell the club", ScreenId::TownSquare, "wsy", "03-07-2025"},
-                 {{"old", "old"},    // write PLAYER.DAT's temporary
-                  {"old", "old"},    // write statz.dat's temporary
-                  {"old", "old"},    // write the record
+                 {{"old", "old"},    // write the record
                   {"new", "old"},    // flush the record
-                  {"new", "new"},    // rename PLAYER.DAT
-                  {"new", "new"},    // rename statz.dat
+                  {"new", "new"},    // bring PLAYER.DAT up to date
+                  {"new", "new"},    // bring statz.dat up to date
                   {"new", "new"}});  // saved
 }
 
 TEST_F(InterruptedSaves, ABankMoveIsWhollyOldOrWhollyNew) {
   checkEveryStep({"bank: deposit 200", ScreenId::TownSquare, "bd200\r ", "03-07-2025"},
                  {{"old", "old"},
-                  {"old", "old"},
-                  {"old", "old"},
                   {"new", "old"},
                   {"new", "new"},
                   {"new", "new"},
                   {"new", "new"}});
 }
 
-// The three files of the rollover: never the new date without the reset (a
-// lost day) nor the reset without the date (the bank multiplied twice).
+// The rollover is one unit from its first read to its last rename: never the
+// new date without the reset (a lost day) nor the reset without the date
+// (the bank multiplied twice). A read that fails inside it (EIO on opening
+// PLAYER.DAT, say) saves nothing, so the next start rolls over once.
 TEST_F(InterruptedSaves, TheDayRolloverIsWhollyOldOrWhollyNew) {
-  checkEveryStep({"day rollover", ScreenId::Startup, "", "03-06-2025"},
-                 {{"old", "old"},
-                  {"old", "old"},
-                  {"old", "old"},
-                  {"old", "old"},
-                  {"new", "old"},
-                  {"new", "new"},
-                  {"new", "new"},
-                  {"new", "new"},
-                  {"new", "new"}});
+  checkEveryStep({"day rollover", ScreenId::Startup, "", "03-06-2025", true},
+                 {{"old", "old"},    // read PSAV.DAT
+                  {"old", "old"},    // read TIME.DAT
+                  {"old", "old"},    // read PLAYER.DAT
+                  {"old", "old"},    // read statz.dat
+                  {"old", "old"},    // write the record
+                  {"new", "old"},    // flush the record
+                  {"new", "new"},    // bring TIME.DAT up to date
+                  {"new", "new"},    // bring PLAYER.DAT up to date
+                  {"new", "new"},    // bring statz.dat up to date
+                  {"new", "new"}});  // saved
 }
 
 }  // namespace

@@ -270,14 +270,17 @@ void SavesUnderKill::killsDuringSaves(int killsWanted, int strangers) {
     ++kills;
     ++killsAfterWaits[waitsSeen];
 
+    // A save rewrites plain files in place: a kill inside one shows as files
+    // the next start changes (a save whose record was flushed, completed);
+    // a save that renames leaves its temporary file.
     const Leftovers killed = leftoversIn(gameFolder);
-    if (killed.temporaries > 0) ++killsInsideASave;
     const Pair unrecovered{readBytes(gameFolder / save::kPlayerFile), readBytes(gameFolder / save::kStatsFile)};
     if (pairs.count(unrecovered) == 0) ++mixedBeforeRecovery;
 
     // The next start.
     save::FolderStore(gameFolder).recover();
     const Pair found{readBytes(gameFolder / save::kPlayerFile), readBytes(gameFolder / save::kStatsFile)};
+    if (killed.temporaries > 0 || found != unrecovered) ++killsInsideASave;
     ASSERT_NO_THROW(save::parseCharacter(found.first)) << "kill " << kills << ":\n" << found.first;
     ASSERT_NO_THROW(save::parseStats(found.second)) << "kill " << kills << ":\n" << found.second;
     ASSERT_EQ(pairs.count(found), 1U) << "kill " << kills << " left a pair no save wrote:\n"
@@ -289,7 +292,7 @@ void SavesUnderKill::killsDuringSaves(int killsWanted, int strangers) {
     ASSERT_EQ(left.strangersSeen, strangers) << "kill " << kills;
   }
   std::cout << "kills " << kills << " in " << attempts << " starts, " << killsInsideASave
-            << " of them inside a save (a temporary file left), " << mixedBeforeRecovery
+            << " of them inside a save (a temporary file left, or files the next start completed), " << mixedBeforeRecovery
             << " left the files alone as a pair no save wrote, which the next start completed\n";
   std::cout << "kills by key waits seen before the delay:";
   for (const auto& [seen, count] : killsAfterWaits) std::cout << " " << seen << ":" << count;

@@ -3,8 +3,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <limits>
 #include <functional>
+#include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <variant>
@@ -55,6 +56,15 @@ class StartupTest : public GameFixture {
 
   std::vector<FileState> stateOfAll() const {
     return {stateOf("PLAYER.DAT"), stateOf("statz.dat"), stateOf("PSAV.DAT"), stateOf("TIME.DAT")};
+  }
+
+  // Each game file's bytes, or nothing where it is missing or not a file.
+  std::map<std::string, std::optional<std::string>> filesNow() const {
+    std::map<std::string, std::optional<std::string>> now;
+    for (const char* name : {"PLAYER.DAT", "statz.dat", "PSAV.DAT", "TIME.DAT"}) {
+      now[name] = std::filesystem::is_regular_file(folder / name) ? std::optional(folder.read(name)) : std::nullopt;
+    }
+    return now;
   }
 
   void removeAll() {
@@ -264,41 +274,59 @@ TEST_F(StartupTest, AnyOtherDateTextRollsOver) {
   }
 }
 
-// A failure inside the rollover leaves the files written before it in their
-// new state: the next start on the same date does not roll over again.
-TEST_F(StartupTest, AFailureInsideTheRolloverKeepsWhatWasWritten) {
+// A failure anywhere inside the rollover (a file missing, damaged or not a
+// file) changes no file: the day is neither lost nor half-done. Once the
+// file is mended, the next start performs the whole rollover, once.
+TEST_F(StartupTest, AFailureInsideTheRolloverChangesNoFileAndTheNextStartRollsOverOnce) {
+  struct Case {
+    const char* what;
+    const char* file;
+    std::function<void()> damage;
+    std::string message;
+  } cases[] = {
+      {"no PLAYER.DAT", "PLAYER.DAT", [&] { std::filesystem::remove(folder / "PLAYER.DAT"); }, "File not found"},
+      {"no statz.dat", "statz.dat", [&] { std::filesystem::remove(folder / "statz.dat"); }, "File not found"},
+      {"a bad number in statz.dat", "statz.dat", [&] { folder.write("statz.dat", "15,11,x\r\n"); },
+       "Bad number in statz.dat"},
+      {"a short PLAYER.DAT", "PLAYER.DAT", [&] { folder.write("PLAYER.DAT", "\"Wanderer\",1\r\n"); },
+       "Input past end of file"},
+      {"a folder for statz.dat", "statz.dat",
+       [&] {
+         std::filesystem::remove(folder / "statz.dat");
+         std::filesystem::create_directory(folder / "statz.dat");
+       },
+       "Cannot read statz.dat: Is a directory"},
+  };
   save::CharacterRecord c = wanderer();
   c.bankGold = 1000;
   c.hitPoints = 0;
+  c.monsterFights = 3;
   save::StatsRecord s = wandererStats();
   s.masterFoughtToday = save::kYes;
-  saveCharacter(c, s);
-  folder.write("TIME.DAT", "\"03-06-2025\"\r\n");
-  std::filesystem::remove(folder / "statz.dat");
+  for (const auto& one : cases) {
+    std::filesystem::remove_all(folder / one.file);
+    saveCharacter(c, s);
+    folder.write("TIME.DAT", "\"03-06-2025\"\r\n");
+    const std::string mended = folder.read(one.file);
+    one.damage();
+    const std::map<std::string, std::optional<std::string>> before = filesNow();
 
-  EXPECT_EQ(describe(start()), describe("File not found"s));
-  EXPECT_EQ(folder.read("TIME.DAT"), "\"03-07-2025\"\r\n");
-  EXPECT_EQ(folder.read("PLAYER.DAT"), "\"Wanderer\",1,1,15,500,\" Club\",\" Coat\",12,\" Male\",14,14,3,16000,25,10,0\r\n");
+    EXPECT_EQ(describe(start()), describe(one.message)) << one.what;
+    EXPECT_EQ(filesNow(), before) << one.what;
 
-  // statz.dat comes back; the same date does not multiply the bank again, and
-  // the master's flag, not reached by the failed rollover, stays.
-  files.writeStats(s);
-  const auto before = stateOfAll();
-  EXPECT_EQ(describe(start()), describe(ScreenId::WeatherScreen));
-  EXPECT_EQ(stateOfAll(), before);
-  EXPECT_EQ(files.readCharacter().bankGold, 16000);
-  EXPECT_EQ(files.readStats().masterFoughtToday, save::kYes);
-}
-
-TEST_F(StartupTest, APlayerFileMissingAtTheRolloverStopsAfterTheDateIsWritten) {
-  saveCharacter(wanderer(), wandererStats());
-  folder.write("TIME.DAT", "\"03-06-2025\"\r\n");
-  std::filesystem::remove(folder / "PLAYER.DAT");
-  const std::string stats = folder.read("statz.dat");
-  EXPECT_EQ(describe(start()), describe("File not found"s));
-  EXPECT_EQ(folder.read("TIME.DAT"), "\"03-07-2025\"\r\n");
-  EXPECT_FALSE(folder.has("PLAYER.DAT"));
-  EXPECT_EQ(folder.read("statz.dat"), stats);
+    std::filesystem::remove_all(folder / one.file);
+    folder.write(one.file, mended);
+    EXPECT_EQ(describe(start()), describe(ScreenId::WeatherScreen)) << one.what;
+    EXPECT_EQ(folder.read("TIME.DAT"), "\"03-07-2025\"\r\n") << one.what;
+    const save::CharacterRecord after = files.readCharacter();
+    EXPECT_EQ(after.bankGold, 16000) << one.what;
+    EXPECT_EQ(after.hitPoints, after.maxHitPoints) << one.what;
+    EXPECT_EQ(after.monsterFights, 15) << one.what;
+    EXPECT_EQ(files.readStats().masterFoughtToday, save::kNo) << one.what;
+    // The same date again: no second rollover.
+    EXPECT_EQ(describe(start()), describe(ScreenId::WeatherScreen)) << one.what;
+    EXPECT_EQ(files.readCharacter().bankGold, 16000) << one.what;
+  }
 }
 
 // A file failure ends the screen loop in the error stop, its first line

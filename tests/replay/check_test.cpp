@@ -1,11 +1,13 @@
 // The check mode on games recorded in the test process: an unchanged
 // recording matches; a save, a screen or a colour that differs is reported
-// with where it is, the rows or lines and the keys before it; a cut or
-// foreign recording is refused. Recording changes nothing the game does.
+// with where it is, the rows or lines and the keys before it; a cut,
+// foreign or damaged recording is refused, each named for what it is. Recording changes nothing the game does.
 #include "replay/check.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -134,28 +136,89 @@ TEST_F(Check, AKeyMoreOrLessIsReportedWhereTheGameGoesAnotherWay) {
   EXPECT_NE(checked.out.find("The replay differs from the recording: "), std::string::npos) << checked.out;
 }
 
-TEST_F(Check, ACutOrForeignRecordingIsRefusedWithStatusTwo) {
+// The number of whole lines of `text`.
+int wholeLines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+// A recording cut anywhere (before a screen, before a key, among a screen's
+// rows, inside a line) is cut short at its last whole line: never a
+// difference, whatever the game does next.
+TEST_F(Check, ARecordingCutAnywhereIsCutShortAtItsLastWholeLine) {
   const std::string recording = playRecorded(kCreationAndBank, store, clock, folder).recording;
-  const std::size_t end = recording.rfind(" end 0\n");
-  ASSERT_NE(end, std::string::npos);
-  const std::string cut = recording.substr(0, recording.rfind('\n', end) + 1);
-  Checked checked = check(cut);
-  EXPECT_EQ(checked.status, 2);
-  EXPECT_NE(checked.errors.find("mossglen: game.rec: the recording is cut short: it stops at line "),
+  const auto before = [&](const std::string& text) {
+    const std::size_t at = recording.find(text);
+    EXPECT_NE(at, std::string::npos) << text;
+    return recording.substr(0, recording.rfind('\n', at) + 1);
+  };
+  const std::size_t firstRows = recording.find("\nrow ", recording.find(" screen "));
+  const std::string cuts[] = {
+      before(" screen "),                                    // the first screen
+      before(" key \"y\""),                                 // a key
+      recording.substr(0, recording.find('\n', firstRows + 1) + 1),  // among the first screen's rows
+      recording.substr(0, recording.rfind('\n', recording.rfind(" end 0\n")) + 1),  // before the end
+      recording.substr(0, recording.rfind(" end 0\n") + 3),                      // inside the last line
+  };
+  for (const std::string& cut : cuts) {
+    const Checked checked = check(cut);
+    EXPECT_EQ(checked.status, 2) << checked.out;
+    EXPECT_EQ(checked.errors, "mossglen: game.rec: the recording is cut short at line " +
+                                  std::to_string(wholeLines(cut)) +
+                                  ", before the game's end (the game was killed, or the file was cut)\n");
+    EXPECT_EQ(checked.out, "");
+  }
+}
+
+TEST_F(Check, AForeignOrDamagedRecordingIsRefusedWithStatusTwo) {
+  const std::string recording = playRecorded(kCreationAndBank, store, clock, folder).recording;
+  const struct {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {edited(recording, "game ", gameVersion(), "0.0.1"), "the recording was made by mossglen 0.0.1; this is mossglen"},
+      // What the message quotes of the file is shown with visible escapes.
+      {"mossglen-recording 1\ngame 1.0\x1b[2J\n", "made by mossglen 1.0\\e[2J; this is"},
+      {"#include <stdio.h>\n", "this is not a recording of the game"},
+      {"", "mossglen: game.rec: the recording is empty\n"},
+      {recording.substr(0, recording.find("terminal")), "mossglen: game.rec: the recording is cut short in its header\n"},
+      // Line endings changed: named as such, not as a version.
+      {std::regex_replace(recording, std::regex("\n"), "\r\n"),
+       "mossglen: game.rec: line 1 ends in CR LF: the recording's lines end in LF alone (it was copied as text, "
+       "perhaps)\n"},
+  };
+  for (const auto& c : cases) {
+    const Checked checked = check(c.text);
+    EXPECT_EQ(checked.status, 2) << c.text.substr(0, 40);
+    EXPECT_NE(checked.errors.find(c.error), std::string::npos) << checked.errors;
+    EXPECT_EQ(checked.out, "");
+  }
+}
+
+// The first screen left out of the recording is named as missing, not as
+// "screen 0" at "line 0".
+TEST_F(Check, AMissingFirstScreenIsNamedSo) {
+  const std::string recording = playRecorded(kCreationAndBank, store, clock, folder).recording;
+  const std::size_t start = recording.rfind('\n', recording.find(" screen ")) + 1;
+  std::size_t end = recording.find('\n', start) + 1;
+  while (recording.compare(end, 4, "row ") == 0) end = recording.find('\n', end) + 1;
+  const Checked checked = check(recording.substr(0, start) + recording.substr(end));
+  EXPECT_EQ(checked.status, 1);
+  EXPECT_NE(checked.out.find("the game showed its first screen where the recording has a key (line "),
             std::string::npos)
-      << checked.errors;
-  checked = check(edited(recording, "game ", gameVersion(), "0.0.1"));
-  EXPECT_EQ(checked.status, 2);
-  EXPECT_NE(checked.errors.find("the recording was made by mossglen 0.0.1; this is mossglen"), std::string::npos)
-      << checked.errors;
-  // What the message quotes of the file is shown with visible escapes.
-  checked = check("mossglen-recording 1\ngame 1.0\x1b[2J\n");
-  EXPECT_EQ(checked.status, 2);
-  EXPECT_NE(checked.errors.find("made by mossglen 1.0\\e[2J; this is"), std::string::npos) << checked.errors;
-  checked = check("#include <stdio.h>\n");
-  EXPECT_EQ(checked.status, 2);
-  EXPECT_NE(checked.errors.find("this is not a recording of the game"), std::string::npos) << checked.errors;
-  EXPECT_EQ(checked.out, "");
+      << checked.out;
+  EXPECT_NE(checked.out.find("the recording's first screen is missing"), std::string::npos) << checked.out;
+}
+
+// A file that is not a recording file: a folder is named as one; an endless
+// file without a line end is refused once a line is longer than any the game
+// writes, in bounded memory.
+TEST_F(Check, AFolderOrAnEndlessFileIsRefused) {
+  std::ostringstream out;
+  std::ostringstream errors;
+  EXPECT_EQ(checkRecordingFile(folder.path(), out, errors), 2);
+  EXPECT_EQ(errors.str(), "mossglen: cannot read the recording " + folder.path().string() + ": Is a directory\n");
+  std::ostringstream endlessErrors;
+  EXPECT_EQ(checkRecordingFile("/dev/zero", out, endlessErrors), 2);
+  EXPECT_EQ(endlessErrors.str(), "mossglen: /dev/zero: line 1 is longer than any line the game writes\n");
+  EXPECT_EQ(out.str(), "");
 }
 
 // Fails each save of one file, as a full disk would.

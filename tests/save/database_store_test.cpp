@@ -351,7 +351,20 @@ TEST_F(DatabaseStoreTest, AProcessKilledAtEveryStepOfASaveLeavesTheUnitWhole) {
 // of one unit, never older than the last unit found before.
 TEST_F(DatabaseStoreTest, UnitsOfTheGameKilledAtRandomMomentsStayWhole) {
   const std::string player = "randomkills";
-  DatabaseStore::open(conninfo(), player);
+  {
+    // A first whole unit, so that a kill before the child's first commit
+    // finds that one rather than a player with no files yet.
+    auto store = DatabaseStore::open(conninfo(), player);
+    const GameFiles files(*store);
+    save::CharacterRecord character = example::wanderer();
+    character.gold = 0;
+    save::StatsRecord stats = example::wandererStats();
+    stats.weaponPrice = 0;
+    files.asOneUnit([&] {
+      files.writeLastPlayDate("0");
+      files.saveCharacter(character, stats);
+    });
+  }
   std::mt19937 random(std::random_device{}());
   std::uniform_int_distribution<int> microseconds(0, 20000);
   double last = 0;

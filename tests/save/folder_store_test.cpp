@@ -5,12 +5,15 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "save/commit_record.h"
 #include "save/temp_folder.h"
+#include "support/not_regular_files.h"
 
 namespace save {
 namespace {
@@ -77,25 +80,164 @@ TEST(FolderStore, TheNextStartCompletesASaveWhoseRecordWasFlushed) {
   EXPECT_FALSE(folder.has(kCommitRecordFile));
 }
 
-// A start that cannot complete the save (statz.dat is a folder now) says
-// why and keeps the record, so that a later start completes it.
+// A start that cannot complete the save (statz.dat is something that is not
+// a plain file now) writes what it can, says why, names the record and what
+// to do, and keeps the record, so that a later start completes it once the
+// way is clear.
 TEST(FolderStore, ARecoveryThatFailsKeepsTheRecordForALaterStart) {
-  TempFolder folder;
-  writeFiles(folder, kOldPair);
-  writeRecordFile(folder, {encodeRecord({1, kNewPair})});
-  std::filesystem::remove(folder / "statz.dat");
-  std::filesystem::create_directory(folder / "statz.dat");
-  try {
+  const struct {
+    const char* what;
+    std::function<void(const TempFolder&)> make;
+    std::string failure;
+  } cases[] = {
+      {"a folder", [](const TempFolder& folder) { std::filesystem::create_directory(folder / "statz.dat"); },
+       "Cannot replace statz.dat: Is a directory"},
+      {"a FIFO", [](const TempFolder& folder) { ASSERT_TRUE(example::makeFifo(folder / "statz.dat")); },
+       "Cannot replace statz.dat: a FIFO (named pipe), not a regular file"},
+      {"a link to a folder",
+       [](const TempFolder& folder) {
+         std::filesystem::create_directory(folder / "elsewhere");
+         std::filesystem::create_directory_symlink(folder / "elsewhere", folder / "statz.dat");
+       },
+       "Cannot replace statz.dat: Is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    folder.write("PLAYER.DAT", "old player\r\n");
+    writeRecordFile(folder, {encodeRecord({1, kNewPair})});
+    ASSERT_NO_FATAL_FAILURE(c.make(folder));
+    try {
+      FolderStore(folder.path()).recover();
+      ADD_FAILURE() << "no failure";
+    } catch (const FileSystemFailure& failure) {
+      EXPECT_EQ(failure.what(), c.failure +
+                                    ". The last save is kept in .mossglen-commit-record: move statz.dat out of the way "
+                                    "and start again to complete it, or remove .mossglen-commit-record to give that "
+                                    "save up");
+    }
+    EXPECT_EQ(folder.read("PLAYER.DAT"), "new player\r\n");
+    EXPECT_TRUE(folder.has(kCommitRecordFile));
+    std::filesystem::remove(folder / "statz.dat");
     FolderStore(folder.path()).recover();
-    ADD_FAILURE() << "no failure";
-  } catch (const FileSystemFailure& failure) {
-    EXPECT_STREQ(failure.what(), "Cannot replace statz.dat: Is a directory");
+    EXPECT_EQ(pairIn(folder), kNewPair);
+    EXPECT_FALSE(folder.has(kCommitRecordFile));
   }
-  EXPECT_TRUE(folder.has(kCommitRecordFile));
-  std::filesystem::remove(folder / "statz.dat");
+}
+
+// Something other than a file at the record's own name stops the start with
+// the message a game file in that state gives, and is left where it is.
+TEST(FolderStore, ARecordThatIsNotAFileIsNamedAndLeftAlone) {
+  const struct {
+    const char* what;
+    std::function<void(const TempFolder&)> make;
+    std::string failure;
+  } cases[] = {
+      {"a FIFO", [](const TempFolder& folder) { ASSERT_TRUE(example::makeFifo(folder / kCommitRecordFile)); },
+       "Cannot read .mossglen-commit-record: a FIFO (named pipe), not a regular file"},
+      {"a folder", [](const TempFolder& folder) { std::filesystem::create_directory(folder / kCommitRecordFile); },
+       "Cannot read .mossglen-commit-record: Is a directory"},
+      {"a link", [](const TempFolder& folder) { std::filesystem::create_symlink("/dev/null", folder / kCommitRecordFile); },
+       "Cannot read .mossglen-commit-record: a symbolic link, not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    writeFiles(folder, kOldPair);
+    ASSERT_NO_FATAL_FAILURE(c.make(folder));
+    {
+      FolderStore store(folder.path());
+      try {
+        store.recover();
+        ADD_FAILURE() << "no failure";
+      } catch (const FileSystemFailure& failure) {
+        EXPECT_EQ(failure.what(), c.failure);
+      }
+    }
+    struct stat status {};
+    EXPECT_EQ(::lstat((folder / kCommitRecordFile).c_str(), &status), 0) << "removed";
+    EXPECT_EQ(pairIn(folder), kOldPair);
+    // A save meets the same.
+    try {
+      FolderStore(folder.path()).replace(kNewPair);
+      ADD_FAILURE() << "no failure";
+    } catch (const FileSystemFailure& failure) {
+      std::string expected = c.failure;
+      expected.replace(expected.find("read"), 4, "write");
+      EXPECT_EQ(failure.what(), expected);
+    }
+    EXPECT_EQ(pairIn(folder), kOldPair);
+    EXPECT_EQ(::lstat((folder / kCommitRecordFile).c_str(), &status), 0) << "removed by a save";
+  }
+}
+
+// The end of a game that cannot flush its files or remove its record says
+// so (the game tells the player); a record that can stay, stays whole for
+// the next start.
+TEST(FolderStore, SettlingThatFailsSaysWhy) {
+  const struct {
+    const char* what;
+    std::function<void(const TempFolder&)> spoil;
+    std::string failure;
+    bool recordStays;
+  } cases[] = {
+      {"a FIFO for PLAYER.DAT",
+       [](const TempFolder& folder) {
+         std::filesystem::remove(folder / "PLAYER.DAT");
+         ASSERT_TRUE(example::makeFifo(folder / "PLAYER.DAT"));
+       },
+       "Cannot flush PLAYER.DAT: a FIFO (named pipe), not a regular file", true},
+      {"a folder for the record",
+       [](const TempFolder& folder) {
+         std::filesystem::remove(folder / kCommitRecordFile);
+         std::filesystem::create_directory(folder / kCommitRecordFile);
+       },
+       "Cannot remove .mossglen-commit-record: Is a directory", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    FolderStore store(folder.path());
+    store.replace(kNewPair);
+    ASSERT_NO_FATAL_FAILURE(c.spoil(folder));
+    try {
+      store.settle();
+      ADD_FAILURE() << "no failure";
+    } catch (const FileSystemFailure& failure) {
+      EXPECT_EQ(failure.what(), c.failure);
+    }
+    if (c.recordStays) {
+      const auto record = decodeRecord(folder.read(kCommitRecordFile));
+      ASSERT_TRUE(record.has_value());
+      EXPECT_EQ(record->files, kNewPair);
+    }
+  }
+}
+
+// A record's order does not rest on its number never wrapping: a record
+// planted at the largest number loses to the saves that come after it.
+TEST(FolderStore, SequenceNumbersMayWrap) {
+  constexpr std::uint64_t kLargest = ~std::uint64_t{0};
+  TempFolder folder;
+  writeRecordFile(folder, {encodeRecord({kLargest, kOldPair})});
+  {
+    FolderStore store(folder.path());
+    store.replace(kNewPair);  // numbered past the largest: 0
+    std::filesystem::copy_file(folder / kCommitRecordFile, folder / "kept");
+  }
+  // As a crash before the end of the game would leave it.
+  std::filesystem::rename(folder / "kept", folder / kCommitRecordFile);
+  writeFiles(folder, {{"PLAYER.DAT", "other\r\n"}, {"statz.dat", "other\r\n"}});
   FolderStore(folder.path()).recover();
   EXPECT_EQ(pairIn(folder), kNewPair);
-  EXPECT_FALSE(folder.has(kCommitRecordFile));
+
+  // Both slots by hand, either way round.
+  for (const auto& slots : {std::vector<std::string>{encodeRecord({kLargest, kOldPair}), encodeRecord({0, kNewPair})},
+                            std::vector<std::string>{encodeRecord({1, kNewPair}), encodeRecord({kLargest, kOldPair})}}) {
+    writeRecordFile(folder, slots);
+    FolderStore(folder.path()).recover();
+    EXPECT_EQ(pairIn(folder), kNewPair);
+  }
 }
 
 TEST(FolderStore, ATornRecordIsDiscardedAndTheFilesStayAsTheyAre) {
@@ -111,12 +253,14 @@ TEST(FolderStore, ATornRecordIsDiscardedAndTheFilesStayAsTheyAre) {
   }
 }
 
-// A record that names a path beside or above the folder, or no file, was not
-// written by the store: recovery writes nothing anywhere and drops it.
+// A record that names a path beside or above the folder, no file, or a name
+// longer than a file's name can be, was not written by the store: recovery
+// writes nothing anywhere and drops it, and the start goes on.
 TEST(FolderStore, ARecordNamingAPathOutsideTheFolderIsNotFollowed) {
   TempFolder root;
   std::filesystem::create_directories(root / "game/sub");
-  const std::string names[] = {"../outside", (root / "outside").string(), "sub/PLAYER.DAT", "", ".", ".."};
+  const std::string names[] = {"../outside", (root / "outside").string(), "sub/PLAYER.DAT", "", ".", "..",
+                               std::string(256, 'x')};
   for (const std::string& name : names) {
     root.write("game/PLAYER.DAT", "old player\r\n");
     root.write(std::string("game/") + kCommitRecordFile,
@@ -202,6 +346,42 @@ TEST(FolderStore, ARecordRemovedWhileTheGameRunsIsMadeAgain) {
   const auto record = decodeRecord(folder.read(kCommitRecordFile));
   ASSERT_TRUE(record.has_value());
   EXPECT_EQ(record->files, kNewPair);
+}
+
+// A plain file is rewritten where it stands; a file that is not only this
+// file (another name for it, a link to a file elsewhere) is replaced by a
+// new file, so that what the other name shows stays as it was.
+TEST(FolderStore, OnlyAPlainFileIsRewrittenInPlace) {
+  TempFolder folder;
+  writeFiles(folder, kOldPair);
+  std::filesystem::create_hard_link(folder / "PLAYER.DAT", folder / "backup");
+  folder.write("elsewhere", "old stats\r\n");
+  std::filesystem::remove(folder / "statz.dat");
+  std::filesystem::create_symlink(folder / "elsewhere", folder / "statz.dat");
+  folder.write("TIME.DAT", "\"03-06-2025\"\r\n");
+  const ino_t date = inodeOf(folder / "TIME.DAT");
+  {
+    FolderStore store(folder.path());
+    store.replace({kNewPair[0], kNewPair[1], {"TIME.DAT", "\"03-07-2025\"\r\n"}});
+  }
+  EXPECT_EQ(pairIn(folder), kNewPair);
+  EXPECT_EQ(folder.read("backup"), "old player\r\n");
+  EXPECT_EQ(folder.read("elsewhere"), "old stats\r\n");
+  EXPECT_FALSE(std::filesystem::is_symlink(folder / "statz.dat"));
+  EXPECT_EQ(folder.read("TIME.DAT"), "\"03-07-2025\"\r\n");
+  EXPECT_EQ(inodeOf(folder / "TIME.DAT"), date);
+}
+
+// A crash while a file was rewritten in place leaves it torn (new bytes
+// over part of the old, or cut short): the next start writes it whole.
+TEST(FolderStore, AFileTornInPlaceIsWrittenWholeByTheNextStart) {
+  for (const std::string& torn : {std::string("new pla"), std::string("new playerer\r\n"), std::string()}) {
+    TempFolder folder;
+    writeFiles(folder, {{"PLAYER.DAT", torn}, {"statz.dat", "new stats\r\n"}});
+    writeRecordFile(folder, {encodeRecord({1, kNewPair})});
+    FolderStore(folder.path()).recover();
+    EXPECT_EQ(pairIn(folder), kNewPair) << torn;
+  }
 }
 
 TEST(FolderStore, ASaveTooLargeForItsRecordIsRefusedAndChangesNothing) {
