@@ -139,7 +139,11 @@ bool GatewayHost::start() {
                                      "--listen=127.0.0.1",
                                      "--port=" + std::to_string(port_),
                                      "--game=" + gameProgram(),
-                                     "--origin=" + origin_};
+                                     "--origin=" + origin_,
+                                     "--sign-ups-per-hour=10",
+                                     // Every player of the tests comes from 127.0.0.1, and
+                                     // through HAProxy from its address: the load's players too.
+                                     "--max-per-address=1000"};
     if (!store_.empty()) {
       command.push_back("--store=" + store_);
       command.push_back("--host-players=" + hostPlayersCommand().string());
@@ -384,6 +388,15 @@ std::string webPlayerCommand(const std::string& origin, const std::string& token
   return "env NODE_PATH=" + shellQuote(fromEnvironment("NODE_PATH")) + " " + shellQuote(node()) + " " +
          shellQuote(webPlayerScript().string()) + " " + shellQuote(origin) + " " + shellQuote(token) +
          (target.empty() ? "" : " " + shellQuote(target));
+}
+
+CommandResult webSignUp(const std::string& origin, const std::string& target, const std::string& name) {
+  const char* script =
+      "const [origin, target, name] = process.argv.slice(1);"
+      "fetch(`${target}/sign-up`, { method: 'POST', headers: { Origin: origin }, body: name })"
+      ".then(async (r) => console.log(r.status, r.headers.get('set-cookie') ? 'cookie' : 'none', await r.text()))";
+  return runCommand(shellQuote(node()) + " -e " + shellQuote(script) + " " + shellQuote(origin) + " " +
+                    shellQuote(target) + " " + shellQuote(name));
 }
 
 std::unique_ptr<TmuxSession> ClusterTest::sshPlayerOn(int host, const std::filesystem::path& key) const {

@@ -36,6 +36,11 @@ std::string clusterMissing();
 // at `target` (the origin itself unless given).
 std::string webPlayerCommand(const std::string& origin, const std::string& token, const std::string& target = "");
 
+// A visitor's sign-up as `name` on the gateway at `target`, from the page of
+// `origin`: the output is the answer's status, "cookie" or "none" for its
+// session cookie, and its body, on one line.
+CommandResult webSignUp(const std::string& origin, const std::string& target, const std::string& name);
+
 // Runs until `ready` holds or `limit` passes; whether it held.
 bool pollUntil(const std::function<bool()>& ready, std::chrono::milliseconds limit);
 

@@ -94,6 +94,49 @@ TEST_F(ClusterPlayers, AWebPlayerAddedOnOneGatewayPlaysOnTheOtherAndRemovedIsEnd
   }
 }
 
+// The token after the '#' of a link an admin command printed.
+std::string tokenOf(const CommandResult& printed) {
+  const std::size_t hash = printed.output.find('#');
+  if (printed.status != 0 || hash == std::string::npos) return "";
+  return printed.output.substr(hash + 1, 43);
+}
+
+TEST_F(ClusterPlayers, ANewLinkMadeOnOneGatewayStopsTheOldOneOnBoth) {
+  const std::string old = gateway(0).addPlayer("gus");
+  ASSERT_FALSE(old.empty());
+  const CommandResult renewed = gateway(1).admin("new-link gus");
+  const std::string link = tokenOf(renewed);
+  ASSERT_EQ(link.size(), 43U) << renewed.output;
+  for (int host = 0; host < 2; ++host) {
+    const auto refused = webPlayerOn(host, old);
+    EXPECT_TRUE(refused->waitFor(kRefusedLink)) << "gateway " << host << ": " << refused->pane();
+    EXPECT_EQ(refused->waitForExit(), 1) << refused->pane();
+  }
+  const auto playing = webPlayerOn(0, link);
+  ASSERT_TRUE(playing->waitFor("Press a key, bub")) << playing->pane();
+  playing->type("n");
+  EXPECT_EQ(playing->waitForExit(), 0) << playing->pane();
+}
+
+// A visitor's sign-up on one gateway over the game database: a session at
+// once, and a link for another browser that plays on the other gateway; the
+// name is then taken on both.
+TEST_F(ClusterPlayers, ASignUpOnOneGatewayGivesASessionAndALinkThatPlaysOnTheOther) {
+  const auto at = [&](int host) { return "http://127.0.0.1:" + std::to_string(gateway(host).port()); };
+  const CommandResult signedUp = webSignUp(front->origin(), at(0), "ida");
+  ASSERT_EQ(signedUp.output.rfind("201 cookie {\"name\":\"ida\",\"link\":", 0), 0U) << signedUp.output;
+  const std::string link = tokenOf(signedUp);
+  ASSERT_EQ(link.size(), 43U) << signedUp.output;
+  const auto playing = webPlayerOn(1, link);
+  ASSERT_TRUE(playing->waitFor("Press a key, bub")) << playing->pane();
+  playing->type("n");
+  EXPECT_EQ(playing->waitForExit(), 0) << playing->pane();
+  for (int host = 0; host < 2; ++host) {
+    const CommandResult again = webSignUp(front->origin(), at(host), "ida");
+    EXPECT_EQ(again.output.rfind("409 none The name ida is taken.", 0), 0U) << again.output;
+  }
+}
+
 class ClusterDatabaseRestart : public ClusterTest {};
 
 TEST_F(ClusterDatabaseRestart, GamesStopWithTheirErrorNothingSavedIsLostAndNewGamesStartOnceItIsBack) {

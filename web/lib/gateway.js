@@ -384,18 +384,8 @@ class Gateway {
     }
     const token = playerCookie(request.headers.cookie);
     if (token === null || token === '') return refuse(REFUSALS.noPlayer);
-    // A connection that fails while its player is looked up ends quietly.
-    socket.on('error', () => socket.terminate());
-    this.lookingUp += 1;
-    let name;
-    try {
-      name = await this.playerOf(token);
-    } finally {
-      this.lookingUp -= 1;
-    }
-    if (this.stopping) return refuse(REFUSALS.stopping);
-    // A page gone during the lookup starts no game.
-    if (socket.readyState !== socket.OPEN) return null;
+    const name = await this.lookUpFor(socket, this.playerOf(token));
+    if (name === undefined) return null;
     if (name === null) return refuse(REFUSALS.unknownPlayer);
 
     socket.address = address;
@@ -428,6 +418,23 @@ class Gateway {
     }
     this.log(`${name} from ${address}: connected; game pid ${session.pid}`);
     return session;
+  }
+
+  // What `lookup` (a promise) finds for the WebSocket `socket`, whose place
+  // among the connections is held meanwhile: a lookup in the game database
+  // takes a moment. Undefined when the gateway began stopping (the page is
+  // told so) or the page left meanwhile; a connection failing meanwhile
+  // ends quietly.
+  async lookUpFor(socket, lookup) {
+    socket.on('error', () => socket.terminate());
+    this.lookingUp += 1;
+    try {
+      const found = await lookup;
+      if (this.stopping) socket.close(REFUSALS.stopping.code, REFUSALS.stopping.text);
+      return this.stopping || socket.readyState !== socket.OPEN ? undefined : found;
+    } finally {
+      this.lookingUp -= 1;
+    }
   }
 
   // The player's game that has not ended yet, or undefined.

@@ -161,16 +161,8 @@ class Spectators {
     const gateway = this.gateway;
     if (gateway.stopping) return refuse(REFUSALS.stopping);
     if (gateway.sockets.size + gateway.lookingUp >= this.options.maxConnections) return refuse(REFUSALS.full);
-    socket.on('error', () => socket.terminate());
-    gateway.lookingUp += 1;
-    let viewer;
-    try {
-      viewer = await this.viewerOf(request);
-    } finally {
-      gateway.lookingUp -= 1;
-    }
-    if (gateway.stopping) return refuse(REFUSALS.stopping);
-    if (socket.readyState !== socket.OPEN) return null;
+    const viewer = await gateway.lookUpFor(socket, this.viewerOf(request));
+    if (viewer === undefined) return null;
     if (viewer === null) return refuse({ code: REFUSALS.noPlayer.code, text: NOT_ALLOWED });
     const open = [...this.watchers].filter((watcher) => watcher.viewer === viewer && watcher.socket.readyState === watcher.socket.OPEN);
     if (open.length >= WATCHERS_PER_VIEWER) return refuse(REFUSALS.watcherBusy);
