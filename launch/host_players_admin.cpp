@@ -5,6 +5,7 @@
 //   mossglen-host-players --store=URI ssh-add NAME TYPE BLOB | ssh-remove NAME | ssh-list | ssh-find TYPE BLOB
 //   mossglen-host-players --store=URI web-add NAME LINK_HASH | web-remove NAME | web-list | web-find SESSION_HASH
 //   mossglen-host-players --store=URI web-find-link LINK_HASH | web-new-link NAME LINK_HASH
+//   mossglen-host-players --store=URI web-sign-up NAME LINK_HASH
 //   mossglen-host-players --store=URI web-use-link LINK_HASH SESSION_HASH
 //
 // A list is one line per player: NAME, the last change of its game files
@@ -12,7 +13,8 @@
 // current link's hash (empty once used), separated by tabs. A find prints
 // the player's name, or nothing when no player has that key or hash;
 // web-use-link prints the name of the player whose link it used up, or
-// nothing when the hash is no current link. Exit status: 0 done, 1
+// nothing when the hash is no current link. web-sign-up is web-add for a
+// name the database does not hold at all. Exit status: 0 done, 1
 // refused or failed (one line on standard error), 2 bad arguments.
 #include <cstdio>
 #include <string>
@@ -28,6 +30,7 @@ constexpr const char* kUsage =
     "usage: mossglen-host-players --store=URI ssh-add NAME TYPE BLOB | ssh-remove NAME | ssh-list | ssh-find TYPE BLOB\n"
     "       mossglen-host-players --store=URI web-add NAME LINK_HASH | web-remove NAME | web-list | web-find SESSION_HASH\n"
     "       mossglen-host-players --store=URI web-find-link LINK_HASH | web-new-link NAME LINK_HASH\n"
+    "       mossglen-host-players --store=URI web-sign-up NAME LINK_HASH\n"
     "       mossglen-host-players --store=URI web-use-link LINK_HASH SESSION_HASH\n";
 
 int usage() {
@@ -49,7 +52,7 @@ int main(int argc, char** argv) {
   const std::string_view verb = std::string_view(action).substr(4);
   // The words each action takes: a web player's way in is one hash, with no type.
   const std::size_t wayIn = web ? 1 : 2;
-  const bool link = web && (verb == "find-link" || verb == "new-link" || verb == "use-link");
+  const bool link = web && (verb == "find-link" || verb == "new-link" || verb == "use-link" || verb == "sign-up");
   const std::size_t wanted = verb == "add" ? 1 + wayIn
                              : verb == "remove" ? 1
                              : verb == "list" ? 0
@@ -72,8 +75,8 @@ int main(int argc, char** argv) {
       std::printf("new link for %s\n", rest[0].c_str());
     } else if (verb == "use-link") {
       if (const auto name = save::useWebLink(connection, rest[0], rest[1])) std::printf("%s\n", name->c_str());
-    } else if (verb == "add") {
-      save::addHostPlayer(connection, kind, rest[0], web ? "" : rest[1], rest.back());
+    } else if (verb == "add" || verb == "sign-up") {
+      save::addHostPlayer(connection, kind, rest[0], web ? "" : rest[1], rest.back(), verb == "sign-up");
       std::printf("added %s\n", rest[0].c_str());
     } else if (verb == "remove") {
       if (!save::removeHostPlayer(connection, kind, rest[0])) {

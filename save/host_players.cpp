@@ -44,11 +44,15 @@ const KindTable& tableOf(PlayerKind kind) {
 }  // namespace
 
 void addHostPlayer(pg::Connection& connection, PlayerKind kind, const std::string& name, const std::string& type,
-                   const std::string& blob) {
+                   const std::string& blob, bool newName) {
   checkPlayerName(name);
   const KindTable& table = tableOf(kind);
   try {
     connection.exec("BEGIN");
+    if (newName && findPlayer(connection, name, false)) {
+      connection.exec("ROLLBACK");
+      throw StoreError("there is already a player named " + name);
+    }
     const int id = *findPlayer(connection, name, true);
     // A key is refused when it is another player's; a web link's hash is
     // random, and unique in its table anyway.

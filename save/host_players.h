@@ -31,9 +31,11 @@ struct PlayerEntry {
 
 // Adds the player (with its way in); throws StoreError when the name is not
 // a player's name, the player already has one of this kind, or the key or
-// hash is another player's.
+// hash is another player's. With `newName`, also when the database holds a
+// player of that name at all (games, a key): a visitor's sign-up takes no
+// existing character.
 void addHostPlayer(pg::Connection& connection, PlayerKind kind, const std::string& name, const std::string& type,
-                   const std::string& blob);
+                   const std::string& blob, bool newName = false);
 // Removes the player's way in of this kind; false when it had none.
 bool removeHostPlayer(pg::Connection& connection, PlayerKind kind, const std::string& name);
 // Every player of this kind, by name.

@@ -135,6 +135,10 @@ TEST_F(ClusterPlayers, ASignUpOnOneGatewayGivesASessionAndALinkThatPlaysOnTheOth
     const CommandResult again = webSignUp(front->origin(), at(host), "ida");
     EXPECT_EQ(again.output.rfind("409 none The name ida is taken.", 0), 0U) << again.output;
   }
+  // Nor does a visitor get an SSH player's character.
+  ASSERT_FALSE(ssh(0).addPlayer("jo").empty());
+  const CommandResult taken = webSignUp(front->origin(), at(1), "jo");
+  EXPECT_EQ(taken.output.rfind("409 none The name jo is taken.", 0), 0U) << taken.output;
 }
 
 class ClusterDatabaseRestart : public ClusterTest {};

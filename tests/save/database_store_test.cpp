@@ -224,6 +224,10 @@ TEST_F(DatabaseStoreTest, WebLinksAreUsedOnceForASession) {
   EXPECT_TRUE(removeHostPlayer(connection, PlayerKind::Web, "linda"));
   EXPECT_FALSE(findHostPlayer(connection, PlayerKind::Web, "", hash('5', 9)).has_value());
   EXPECT_EQ(connection.exec("SELECT count(*) FROM mossglen_web_sessions").value(0, 0), "0");
+  // A sign-up takes no name the database holds, even one with no way in.
+  EXPECT_THROW(addHostPlayer(connection, PlayerKind::Web, "linda", "", hash('6', 0), true), StoreError);
+  EXPECT_NO_THROW(addHostPlayer(connection, PlayerKind::Web, "linda", "", hash('6', 0)));
+  EXPECT_NO_THROW(addHostPlayer(connection, PlayerKind::Web, "lena", "", hash('6', 1), true));
 }
 
 TEST_F(DatabaseStoreTest, NoServerAtTheStartIsOneLine) {

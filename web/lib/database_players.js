@@ -37,12 +37,14 @@ class DatabasePlayers {
     }
   }
 
-  // Adds a player and returns its link's token, shown once.
-  async add(name) {
+  // Adds a player and returns its link's token, shown once. The admin may
+  // add a name the database holds already (an SSH player's, say: the same
+  // character); a sign-up (`newName`) may not.
+  async add(name, { newName = false } = {}) {
     const refusal = nameRefusal(name);
     if (refusal) throw new Error(refusal);
     const token = newToken();
-    await this.ask('web-add', name, hashToken(token));
+    await this.ask(newName ? 'web-sign-up' : 'web-add', name, hashToken(token));
     return token;
   }
 
@@ -80,12 +82,6 @@ class DatabasePlayers {
   async nameOf(token) {
     if (!isToken(token)) return null;
     return (await this.ask('web-find', hashToken(token))).trim() || null;
-  }
-
-  // The name of the player whose current link this token is, or null.
-  async nameOfLink(token) {
-    if (!isToken(token)) return null;
-    return (await this.ask('web-find-link', hashToken(token))).trim() || null;
   }
 
   // Every player's name now, for the gateway's check of removed players.

@@ -307,7 +307,7 @@ class Gateway {
   // admin command; in the game database the transaction is the lock.
   async newPlayer(name) {
     if (this.options.store) {
-      const { session } = await this.players.useLink(await this.players.add(name));
+      const { session } = await this.players.useLink(await this.players.add(name, { newName: true }));
       return { session, link: await this.players.newLink(name) };
     }
     const [session, link] = (await runLocked(this.options.stateFolder, ['sign-up', name])).trim().split(' ');
