@@ -54,8 +54,9 @@ constexpr const char* kVersion3[] = {
     " session_hash text NOT NULL UNIQUE CHECK (session_hash ~ '^[0-9a-f]{64}$'),"
     " legacy boolean NOT NULL DEFAULT false,"
     " made timestamptz NOT NULL DEFAULT now())",
-    "INSERT INTO mossglen_web_sessions (player, session_hash, legacy)"
-    " SELECT player, link_hash, true FROM mossglen_web_players",
+    // Parenthesised: one statement in two lines, not two statements.
+    ("INSERT INTO mossglen_web_sessions (player, session_hash, legacy)"
+     " SELECT player, link_hash, true FROM mossglen_web_players"),
     "UPDATE mossglen_schema SET version = 3",
 };
 struct SchemaStep {
