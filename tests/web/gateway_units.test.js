@@ -139,6 +139,10 @@ test('command line: commands, options and refusals', () => {
   assert.deepEqual(serve.options.trustedProxies, ['127.0.0.1', '::1']);
   assert.equal(parseCommandLine(['new-link', 'alice']).name, 'alice');
   assert.equal(parseCommandLine(['serve', '--max-per-player=2']).options.maxPerPlayer, 2, 'an old command line still starts');
+  const bounds = parseCommandLine(['serve', '--game-idle-limit=0', '--max-recording-bytes=1000']).options;
+  assert.equal(bounds.gameIdleLimit, 0);
+  assert.equal(bounds.maxRecordingBytes, 1000);
+  assert.throws(() => parseCommandLine(['serve', '--game-idle-limit=86401']), /--game-idle-limit takes a whole number of at most 86400/);
   assert.equal(parseCommandLine(['add-player', 'alice', '--url=https://g.example/']).options.url, 'https://g.example');
   for (const [argv, message] of [
     [[], /no command/],
@@ -171,6 +175,15 @@ test("the game's launch: its folder, a 256-colour xterm with a UTF-8 locale, non
   assert.equal(launch.env.LC_ALL, 'C.UTF-8');
   const recorded = gameLaunch('/usr/games/mossglen', '/srv/state/games/alice', '/srv/state/recordings/alice/1.rec');
   assert.deepEqual(recorded.args, ['--folder=/srv/state/games/alice', '--record=/srv/state/recordings/alice/1.rec']);
+  const bounded = gameLaunch('/usr/games/mossglen', '/srv/state/games/alice', '/srv/state/recordings/alice/1.rec',
+    { idleLimitSeconds: 3600, maxRecordingBytes: 8388608 });
+  assert.deepEqual(bounded.args, ['--folder=/srv/state/games/alice', '--record=/srv/state/recordings/alice/1.rec',
+    '--max-recording=8388608', '--idle-limit=3600']);
+  // A bound of 0 is none; a recording's bound goes only with a recording.
+  assert.deepEqual(gameLaunch('/g', '/f', undefined, { idleLimitSeconds: 0, maxRecordingBytes: 100 }).args, ['--folder=/f']);
+  const { databaseGameLaunch } = require('../../web/lib/game_launch');
+  assert.deepEqual(databaseGameLaunch('/g', 'service=games', 'alice', '/s', '/r.rec', { idleLimitSeconds: 60 }).args,
+    ['--store=service=games', '--player=alice', '--record=/r.rec', '--idle-limit=60']);
 });
 
 test("recordings: a new file for each game, in the player's private folder, the newest kept", () => {

@@ -182,3 +182,20 @@ test('a game held back for a page that went away sees the hang-up at once', (t) 
   assert.match(gateway.output, /pauser from 127\.0\.0\.1: the game \(pid \d+\) ended with status 129 after its page had gone/);
   assert.ok(ms < 2000, `${ms} ms`);
 }));
+
+test("a game left without a key for --game-idle-limit seconds ends by the game's own limit", (t) => withGateway(['--game-idle-limit=2', '--max-recording-bytes=100000'], async (gateway) => {
+  const player = gateway.addPlayer('idler');
+  const client = new WsPlayer(gateway, { token: player.token });
+  await client.waitForText('Press a key, bub');
+  const [pid] = gateway.gamePids();
+  const commandLine = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0');
+  assert.ok(commandLine.includes('--idle-limit=2'), commandLine.join(' '));
+  assert.ok(commandLine.includes('--max-recording=100000'), commandLine.join(' '));
+  const lastKey = Date.now();
+  const ended = await client.ended;
+  const after = Date.now() - lastKey;
+  t.diagnostic(`the idle game ended ${after} ms after its first screen, ${JSON.stringify(ended)}`);
+  assert.ok(after >= 1900 && after < 6000, `ended ${after} ms after the last key, with a limit of 2 s`);
+  await waitUntil(() => !alive(pid), 2000, () => `the game (pid ${pid}) was still there after its connection closed`);
+  await waitUntil(() => /idler from 127\.0\.0\.1: the game \(pid \d+\) ended with status 0/.test(gateway.output), 2000, () => gateway.output);
+}));

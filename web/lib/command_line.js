@@ -48,6 +48,11 @@ Options of serve:
   --sign-ups-per-hour=N    open sign-up: a visitor without a link may pick a
                            name and play, N in all each hour (default 0: off)
   --sign-ups-per-address=N sign-ups from one client address a day (default 2)
+  --game-idle-limit=N      a game with no key for N seconds ends, keeping its
+                           last save (default 3600; 0: no limit)
+  --max-recording-bytes=N  a game's recording stops before it grows past N
+                           bytes, the game going on (default 8388608; 0: no
+                           bound)
 Common options:
   --state=DIR              the gateway's folder: players.json and the games
                            (default $XDG_STATE_HOME/mossglen-web, or
@@ -74,11 +79,15 @@ const NUMBERS = {
   'sign-ups-per-hour': 'signUpsPerHour',
   'sign-ups-per-address': 'signUpsPerAddress',
   'max-message-bytes': 'maxMessageBytes',
+  'game-idle-limit': 'gameIdleLimit',
+  'max-recording-bytes': 'maxRecordingBytes',
 };
 
 // The WebSocket library takes a size cap of 0 for no cap at all; a bound of
 // 0 seconds would close everything at once.
 const AT_LEAST_ONE = new Set(['max-message-bytes', 'max-per-address', 'idle-seconds', 'ping-seconds', 'sign-ups-per-address']);
+// The game refuses an idle limit of more than a day.
+const AT_MOST = { 'game-idle-limit': 86400 };
 
 function defaultStateFolder() {
   const base = process.env.XDG_STATE_HOME || path.join(os.homedir(), '.local', 'state');
@@ -117,6 +126,9 @@ function parseCommandLine(argv) {
     if (Object.hasOwn(NUMBERS, key)) {
       if (!/^[0-9]{1,9}$/.test(value)) throw new UsageError(`--${key} takes a whole number`);
       if (AT_LEAST_ONE.has(key) && Number(value) < 1) throw new UsageError(`--${key} takes a whole number of at least 1`);
+      if (Object.hasOwn(AT_MOST, key) && Number(value) > AT_MOST[key]) {
+        throw new UsageError(`--${key} takes a whole number of at most ${AT_MOST[key]}`);
+      }
       options[NUMBERS[key]] = Number(value);
     } else if (key === 'listen') options.host = value;
     else if (key === 'trusted-proxy') (options.trustedProxies ||= []).push(value);

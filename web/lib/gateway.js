@@ -97,6 +97,11 @@ const DEFAULTS = {
   signUpsPerHour: 0, // no open sign-up
   signUpsPerAddress: 2,
   maxMessageBytes: 4096,
+  // The game's own bounds, as the SSH host's snippet sets them: a game left
+  // an hour without a key ends keeping its last save; a recording stops at
+  // 8 MiB (the newest 30 of a player are kept).
+  gameIdleLimit: 3600,
+  maxRecordingBytes: 8 * 1024 * 1024,
   highWater: 256 * 1024,
   lowWater: 64 * 1024,
   hangUpGrace: 3000,
@@ -406,9 +411,10 @@ class Gateway {
     let session;
     try {
       const recording = this.spectators.recordingFor(name);
+      const bounds = { idleLimitSeconds: this.options.gameIdleLimit, maxRecordingBytes: this.options.maxRecordingBytes };
       const launch = this.options.store
-        ? databaseGameLaunch(this.options.game, this.options.store, name, this.options.stateFolder, recording)
-        : gameLaunch(this.options.game, this.players.folderOf(name), recording);
+        ? databaseGameLaunch(this.options.game, this.options.store, name, this.options.stateFolder, recording, bounds)
+        : gameLaunch(this.options.game, this.players.folderOf(name), recording, bounds);
       session = this.startGame(socket, launch, name, address);
       this.spectators.recorded(session, recording);
     } catch (error) {
