@@ -17,7 +17,7 @@ const { gameLaunch } = require('../../web/lib/game_launch');
 const { Gateway } = require('../../web/lib/gateway');
 const { Players, hashToken, MAX_SESSIONS } = require('../../web/lib/players');
 const { SignUpCaps } = require('../../web/lib/sign_up');
-const { KEPT_RECORDINGS, Spectators, recordingName } = require('../../web/lib/spectators');
+const { KEPT_RECORDINGS, Spectators, recordingName } = require('../../web/lib/watchers');
 const { temporaryFolder } = require('./support/gateway_process');
 
 test('players: a token is shown once, stored only as its hash, and stops working when the player is removed', () => {

@@ -29,7 +29,7 @@ const { PAGE_FILES } = require('./page_files');
 const { Players, nameRefusal } = require('./players');
 const { REFUSALS } = require('./refusals');
 const { SignUpCaps } = require('./sign_up');
-const { Spectators } = require('./spectators');
+const { Spectators } = require('./watchers');
 
 const SECURITY_HEADERS = {
   'Referrer-Policy': 'no-referrer',
