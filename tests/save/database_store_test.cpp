@@ -355,20 +355,21 @@ TEST_F(DatabaseStoreTest, AProcessKilledAtEveryStepOfASaveLeavesTheUnitWhole) {
 // of one unit, never older than the last unit found before.
 TEST_F(DatabaseStoreTest, UnitsOfTheGameKilledAtRandomMomentsStayWhole) {
   const std::string player = "randomkills";
-  {
-    // A first whole unit, so that a kill before the child's first commit
-    // finds that one rather than a player with no files yet.
-    auto store = DatabaseStore::open(conninfo(), player);
-    const GameFiles files(*store);
+  // Unit n: TIME.DAT, PLAYER.DAT and statz.dat, each telling n, as a new day
+  // saves them.
+  const auto saveUnit = [](const GameFiles& files, double n) {
     save::CharacterRecord character = example::wanderer();
-    character.gold = 0;
+    character.gold = n;
     save::StatsRecord stats = example::wandererStats();
-    stats.weaponPrice = 0;
+    stats.weaponPrice = n;
     files.asOneUnit([&] {
-      files.writeLastPlayDate("0");
+      files.writeLastPlayDate(std::to_string(static_cast<long>(n)));
       files.saveCharacter(character, stats);
     });
-  }
+  };
+  // A first whole unit, so that a kill before the child's first commit finds
+  // that one rather than a player with no files yet.
+  saveUnit(GameFiles(*DatabaseStore::open(conninfo(), player)), 0);
   std::mt19937 random(std::random_device{}());
   std::uniform_int_distribution<int> microseconds(0, 20000);
   double last = 0;
@@ -386,17 +387,7 @@ TEST_F(DatabaseStoreTest, UnitsOfTheGameKilledAtRandomMomentsStayWhole) {
         const GameFiles files(*store);
         double n = last;
         if (::write(started[1], "s", 1) != 1) std::_Exit(4);
-        for (;;) {
-          ++n;
-          save::CharacterRecord character = example::wanderer();
-          character.gold = n;
-          save::StatsRecord stats = example::wandererStats();
-          stats.weaponPrice = n;
-          files.asOneUnit([&] {
-            files.writeLastPlayDate(std::to_string(static_cast<long>(n)));
-            files.saveCharacter(character, stats);
-          });
-        }
+        for (;;) saveUnit(files, ++n);
       } catch (...) {
         std::_Exit(3);
       }
